@@ -1,0 +1,42 @@
+#include "Views.h"
+
+#include <algorithm>
+#include <cstdint>
+
+void RenderOverview(const TBitmap32& strip, int curPos, TColor32 backColor, TBitmap32& cursorStrip,
+                    TBitmap32& buffer, int width, int height)
+{
+    cursorStrip.SetSize(CursorStripWidth, FontHeight);
+    cursorStrip.Clear(backColor);
+    strip.DrawTo(cursorStrip, CursorWindowX - curPos, 0);
+
+    // The cursor window: a 10 x 7 patch of the cursor colour, blended.
+    TBitmap32 window(EditColumns, FontHeight);
+    window.Clear(CursorColor);
+    window.DrawMode = TDrawMode::dmBlend;
+    window.DrawTo(cursorStrip, CursorWindowX, 0);
+
+    cursorStrip.DrawTo(buffer, TRect{0, 0, width, height}, cursorStrip.BoundsRect());
+}
+
+void RenderEditBox(const TBitmap32& strip, int curPos, int hoverX, int hoverY, TColor32 penColor,
+                   TBitmap32& buffer, int width, int height)
+{
+    TBitmap32 window(EditColumns, FontHeight);
+    strip.DrawTo(window, window.BoundsRect(), TRect{curPos, 0, curPos + EditColumns, FontHeight});
+    if (hoverX != -1 && hoverY != -1)
+        window.SetPixel(hoverX, hoverY, penColor);
+    window.DrawTo(buffer, TRect{0, 0, width, height}, window.BoundsRect());
+}
+
+TCell PointerToCell(int x, int y, int width, int height)
+{
+    const int w = std::max(width, 1), h = std::max(height, 1);
+    int cx = int(std::int64_t(x) * EditColumns / w);
+    int cy = int(std::int64_t(y) * FontHeight / h);
+    if (cx > EditColumns - 1) cx = EditColumns - 1;
+    if (cy > FontHeight - 1) cy = FontHeight - 1;
+    if (cx < 0) cx = 0;
+    if (cy < 0) cy = 0;
+    return {cx, cy};
+}

@@ -1,0 +1,53 @@
+#include "WorkStrip.h"
+
+int StripBands(FontSet set, bool italic, TStripBand bands[3])
+{
+    const int W = FontSetLayout(set).EditableWidth;
+    if (!italic) {
+        bands[0] = {0, FontHeight - 1, 0, 0, W};
+        return 1;
+    }
+    // The top two bands lose the last editable column: it would land past the strip.
+    bands[0] = {0, 1, 2, 2, W - 1};
+    bands[1] = {2, 3, 1, 1, W - 1};
+    bands[2] = {4, FontHeight - 1, 0, 0, W};
+    return 3;
+}
+
+int StripWidth(FontSet set, bool italic)
+{
+    return FontSetLayout(set).EditableWidth + (italic ? 1 : 0);
+}
+
+int StripScrollMax(FontSet set, bool italic)
+{
+    return StripWidth(set, italic) - 10;
+}
+
+void BuildWorkStrip(const TBitmap32& fontBitmap, FontSet set, bool italic, TBitmap32& strip)
+{
+    const TFontSetLayout& layout = FontSetLayout(set);
+    strip.SetSize(StripWidth(set, italic), FontHeight);
+    strip.Clear(layout.BackColor);
+    TStripBand bands[3];
+    const int n = StripBands(set, italic, bands);
+    for (int i = 0; i < n; ++i) {
+        const TStripBand& b = bands[i];
+        const TRect src{layout.FirstEditable, b.FirstRow, layout.FirstEditable + b.Columns, b.LastRow + 1};
+        const TRect dst{b.FirstStripColumn, b.FirstRow, b.FirstStripColumn + b.Columns, b.LastRow + 1};
+        fontBitmap.DrawTo(strip, dst, src);
+    }
+}
+
+void ApplyWorkStrip(const TBitmap32& strip, FontSet set, bool italic, TBitmap32& fontBitmap)
+{
+    const TFontSetLayout& layout = FontSetLayout(set);
+    TStripBand bands[3];
+    const int n = StripBands(set, italic, bands);
+    for (int i = 0; i < n; ++i) {
+        const TStripBand& b = bands[i];
+        const TRect src{b.FirstStripColumn, b.FirstRow, b.FirstStripColumn + b.Columns, b.LastRow + 1};
+        const TRect dst{layout.FirstEditable, b.FirstRow, layout.FirstEditable + b.Columns, b.LastRow + 1};
+        strip.DrawTo(fontBitmap, dst, src);
+    }
+}

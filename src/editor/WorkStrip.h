@@ -1,0 +1,35 @@
+// The work strip: the editable columns of one font set, upright or sheared.
+//
+// Upright: strip column x holds font column x + 7 for x = 0 .. W-1.
+// Italic: the rows form three bands, each moved right by its shift s
+// (rows 0-1: s = 2; rows 2-3: s = 1; rows 4-6: s = 0), and strip column x of a
+// band holds font column x + 7 - s. The italic strip is W + 1 wide; strip
+// pixels that hold no font pixel keep the set's background colour. Rows 0-3
+// carry no pixel of the last editable column, so an apply in the italic view
+// leaves that column of the font set as it was.
+#pragma once
+
+#include "fontdata/FontSet.h"
+#include "gfx/Bitmap32.h"
+
+struct TStripBand {
+    int FirstRow, LastRow;   // inclusive
+    int Shift;               // strip column = font column - FirstEditable + Shift
+    int FirstStripColumn;    // first strip column holding a font pixel
+    int Columns;             // how many font columns the band holds
+};
+
+// The bands of a view: one band for upright, three for italic.
+int StripBands(FontSet set, bool italic, TStripBand bands[3]);
+
+int StripWidth(FontSet set, bool italic);
+// Last edit-window position: StripWidth - 10.
+int StripScrollMax(FontSet set, bool italic);
+
+// Sizes `strip` for the set and view, fills it with the set's background and
+// copies the font pixels in.
+void BuildWorkStrip(const TBitmap32& fontBitmap, FontSet set, bool italic, TBitmap32& strip);
+
+// Copies the strip's font pixels back into the set's bitmap. `strip` must
+// have been built for this set in this view.
+void ApplyWorkStrip(const TBitmap32& strip, FontSet set, bool italic, TBitmap32& fontBitmap);

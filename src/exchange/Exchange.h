@@ -1,0 +1,48 @@
+// Both font sets as one 392 x 14 exchange picture, written as a top-down
+// 32-bit BMP and read back from a picture file.
+//
+// Picture layout (row 0 at the top): rows 0-6 the Main set, columns 0-391;
+// rows 7-13 the Yellow set in columns 0-367 and opaque black in 368-391.
+// Every pixel keeps all four bytes, alpha included.
+#pragma once
+
+#include "gfx/Bitmap32.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+constexpr int ExchangeWidth = 392;
+constexpr int ExchangeHeight = 14;
+// Pictures above this many pixels are refused, whichever reader would read them.
+constexpr std::int64_t MaxPicturePixels = 64LL * 1024 * 1024;
+
+// Builds the exchange picture from the two font set bitmaps.
+TBitmap32 BuildExchangePicture(const TBitmap32& mainFont, const TBitmap32& yellowFont);
+
+// The bytes of a top-down, uncompressed 32-bit BMP of `picture`: a 14-byte
+// file header, the 40-byte information header with a negative height, then
+// the rows top first, each pixel as blue, green, red, alpha.
+std::vector<std::uint8_t> EncodeBmp32(const TBitmap32& picture);
+
+// Builds the exchange picture and writes it to `fileName` safely (a failed
+// write leaves an existing file untouched). Throws EFileError.
+void ExportBMP(const TBitmap32& mainFont, const TBitmap32& yellowFont, const QString& fileName);
+
+// Reads a picture from bytes. `extension` (lower case, without the dot)
+// chooses the reader for data that does not begin with "BM". A "BM" file with
+// 1 plane, 32 bits and no compression is read directly, keeping alpha; any
+// other picture goes through Qt's image readers and gets alpha 255 where it
+// has none. Throws EInputError / EFileError with the user's texts:
+//   "Stream read error", "Bitmap image is not valid",
+//   "Unknown picture file extension (.ext)", or a size refusal.
+TBitmap32 ReadPicture(const std::vector<std::uint8_t>& bytes, const QString& extension);
+
+// Reads the picture file `fileName` (see ReadPicture).
+TBitmap32 LoadPictureFile(const QString& fileName);
+
+// Copies the picture's top-left blocks into the sets: columns 0-391 of rows
+// 0-6 into Main, columns 0-367 of rows 7-13 into Yellow rows 0-6, each cut to
+// what the picture holds; pixels the picture does not reach keep their value.
+void CopyPictureIntoFontSets(const TBitmap32& picture, TBitmap32& mainFont, TBitmap32& yellowFont);

@@ -1,0 +1,99 @@
+#include "Palette.h"
+
+#include "Errors.h"
+
+const std::array<TPaletteEntry, 10> Palette = {{
+    {0, '0', Color32(0, 0, 255)},
+    {1, '1', Color32(0, 0, 0)},
+    {3, '3', Color32(166, 65, 33)},
+    {4, '4', Color32(199, 130, 99)},
+    {6, '6', Color32(33, 32, 33)},
+    {7, '7', Color32(66, 65, 66)},
+    {8, '8', Color32(132, 130, 132)},
+    {9, '9', Color32(199, 196, 166)},
+    {12, 'C', Color32(232, 228, 0)},
+    {15, 'F', Color32(232, 228, 232)},
+}};
+
+const std::array<TPaletteEntry, 6> UnpaletteCodes = {{
+    {2, '2', Color32(255, 0, 255)},
+    {5, '5', Color32(0, 255, 255)},
+    {10, 'A', Color32(0, 255, 0)},
+    {11, 'B', Color32(255, 128, 0)},
+    {13, 'D', Color32(255, 0, 128)},
+    {14, 'E', Color32(128, 0, 255)},
+}};
+
+namespace {
+
+struct TCodeTable {
+    std::array<TColor32, 16> colors{};
+    TCodeTable()
+    {
+        for (const auto& e : Palette)
+            colors[std::size_t(e.Code)] = e.Color;
+        for (const auto& e : UnpaletteCodes)
+            colors[std::size_t(e.Code)] = e.Color;
+    }
+};
+
+const TCodeTable& Codes()
+{
+    static const TCodeTable table;
+    return table;
+}
+
+} // namespace
+
+TColor32 CodeColor(int code)
+{
+    if (code < 0 || code > 15)
+        return Color32(255, 255, 255);
+    return Codes().colors[std::size_t(code)];
+}
+
+std::optional<int> ColorCode(TColor32 c)
+{
+    const TColor32 rgb = c & 0x00FFFFFFu;
+    const auto& colors = Codes().colors;
+    for (int code = 0; code < 16; ++code)
+        if ((colors[std::size_t(code)] & 0x00FFFFFFu) == rgb)
+            return code;
+    return std::nullopt;
+}
+
+int HexTextToInt(std::string_view text)
+{
+    auto fail = [&]() -> int {
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    };
+    if (text.size() < 2 || text.front() != '$' || text.size() > 9)
+        return fail();
+    unsigned value = 0;
+    for (char ch : text.substr(1)) {
+        int digit;
+        if (ch >= '0' && ch <= '9')
+            digit = ch - '0';
+        else if (ch >= 'A' && ch <= 'F')
+            digit = ch - 'A' + 10;
+        else if (ch >= 'a' && ch <= 'f')
+            digit = ch - 'a' + 10;
+        else
+            return fail();
+        value = value * 16 + unsigned(digit);
+    }
+    return int(value);
+}
+
+TColor32 GetColor(std::string_view HEXStr)
+{
+    return CodeColor(HexTextToInt("$" + std::string(HEXStr)));
+}
+
+std::string GetColorHEX(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    const auto code = ColorCode(Color32(r, g, b));
+    if (!code)
+        return {};
+    return std::string(1, "0123456789ABCDEF"[*code]);
+}
