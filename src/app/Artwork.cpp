@@ -1,0 +1,121 @@
+#include "Artwork.h"
+
+#include "fontdata/Palette.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QColor PaletteColor(int code)
+{
+    const TColor32 c = CodeColor(code);
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+// Five 5 x 7 glyphs of our own, one row a string, '#' a set pixel.
+const char* const kGlyphs[][7] = {
+    {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"},  // Q
+    {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."},  // U
+    {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."},  // I
+    {"#....", "#....", "#....", "#....", "#....", "#....", "#####"},  // L
+    {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"},  // M
+};
+
+void DrawGlyph(QPainter& p, const char* const rows[7], int left, int top, int cell, const QColor& ink,
+               const QColor& shade)
+{
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 5; ++x)
+            if (rows[y][x] == '#') {
+                p.fillRect(left + x * cell + 2, top + y * cell + 2, cell - 1, cell - 1, shade);
+                p.fillRect(left + x * cell, top + y * cell, cell - 1, cell - 1, ink);
+            }
+}
+
+} // namespace
+
+QFont EditorFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+QImage DrawMainPicture()
+{
+    QImage image(500, 426, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+
+    QLinearGradient sky(0, 0, 0, 426);
+    sky.setColorAt(0, QColor(28, 30, 48));
+    sky.setColorAt(1, QColor(58, 46, 70));
+    p.fillRect(image.rect(), sky);
+
+    // A faint pixel grid, like the edit box.
+    p.setPen(QColor(255, 255, 255, 14));
+    for (int x = 0; x < 500; x += 10)
+        p.drawLine(x, 0, x, 425);
+    for (int y = 0; y < 426; y += 10)
+        p.drawLine(0, y, 499, y);
+
+    // The word in big font pixels, on the Main set's light background.
+    const int cell = 12;
+    const int wordWidth = 5 * (5 * cell + cell) - cell;
+    const int left = (500 - wordWidth) / 2;
+    p.fillRect(left - 14, 70, wordWidth + 28, 7 * cell + 28, PaletteColor(15));
+    for (int i = 0; i < 5; ++i)
+        DrawGlyph(p, kGlyphs[i], left + i * 6 * cell, 84, cell, PaletteColor(1), PaletteColor(8));
+
+    // The ten palette colours as a row of swatches.
+    for (int i = 0; i < 10; ++i)
+        p.fillRect(50 + i * 40, 230, 36, 36, PaletteColor(Palette[std::size_t(i)].Code));
+
+    // A cartridge outline under the swatches.
+    QPainterPath cart;
+    cart.addRoundedRect(QRectF(190, 290, 120, 90), 8, 8);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillPath(cart, QColor(92, 92, 104));
+    p.fillRect(QRectF(205, 300, 90, 48), PaletteColor(12));
+    for (int i = 0; i < 9; ++i)
+        p.fillRect(QRectF(200 + i * 11.5, 366, 6, 14), QColor(200, 170, 60));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    DrawGlyph(p, kGlyphs[0], 240, 306, 5, PaletteColor(1), PaletteColor(9));
+
+    QFont title = EditorFont();
+    title.setPixelSize(20);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(QColor(238, 234, 240));
+    p.drawText(QRect(0, 22, 500, 30), Qt::AlignCenter, QStringLiteral("Quillmarch Font Editor"));
+    QFont small = EditorFont();
+    small.setPixelSize(13);
+    p.setFont(small);
+    p.setPen(QColor(200, 196, 210));
+    p.drawText(QRect(0, 192, 500, 20), Qt::AlignCenter, QStringLiteral("Open a ROM image to edit its Main and Yellow fonts"));
+    p.drawText(QRect(0, 392, 500, 20), Qt::AlignCenter, QStringLiteral("File \u203A Open ROM"));
+    return image;
+}
+
+QImage DrawAboutPicture()
+{
+    QImage image(159, 141, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.fillRect(QRect(4, 4, 151, 133), PaletteColor(15));
+    p.fillRect(QRect(4, 4, 151, 6), PaletteColor(12));
+    DrawGlyph(p, kGlyphs[0], 22, 24, 16, PaletteColor(1), PaletteColor(8));
+    // A quill crossing the glyph.
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath quill;
+    quill.moveTo(150, 16);
+    quill.cubicTo(120, 30, 96, 70, 84, 120);
+    quill.cubicTo(104, 80, 128, 50, 150, 16);
+    p.fillPath(quill, PaletteColor(3));
+    p.setPen(QPen(PaletteColor(6), 2));
+    p.drawLine(QPointF(84, 120), QPointF(78, 134));
+    return image;
+}

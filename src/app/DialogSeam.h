@@ -1,0 +1,45 @@
+// The one place where the window asks the user something or tells them
+// something modally. The window never opens a dialog or message box
+// itself: it goes through a TDialogSeam, so that tests can answer file
+// dialogs with scripted names and record every message.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+struct TFileDialogSettings {
+    QString Name;           // objectName of the dialog ("OpenDialog1", ...)
+    QString Filter;         // Qt name filter, empty for "every file"
+    QString DefaultSuffix;  // appended to a name typed without one, empty for none
+};
+
+class TDialogSeam {
+public:
+    virtual ~TDialogSeam() = default;
+    // The chosen file's full name, or nothing when the user cancelled.
+    virtual std::optional<QString> RunOpenDialog(QWidget* parent, const TFileDialogSettings& settings) = 0;
+    virtual std::optional<QString> RunSaveDialog(QWidget* parent, const TFileDialogSettings& settings) = 0;
+    // A message of the program's own ("Wrong ROM!"), with an OK button.
+    virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+    // A failed command's error text.
+    virtual void ShowError(QWidget* parent, const QString& text) = 0;
+    // Shows a dialog modally and returns when it is closed.
+    virtual void ShowModal(QDialog* dialog) = 0;
+};
+
+// Caption of every message box.
+QString ApplicationTitle();
+
+// The real dialogs of Qt.
+class TQtDialogs : public TDialogSeam {
+public:
+    std::optional<QString> RunOpenDialog(QWidget* parent, const TFileDialogSettings& settings) override;
+    std::optional<QString> RunSaveDialog(QWidget* parent, const TFileDialogSettings& settings) override;
+    void ShowMessage(QWidget* parent, const QString& text) override;
+    void ShowError(QWidget* parent, const QString& text) override;
+    void ShowModal(QDialog* dialog) override;
+};

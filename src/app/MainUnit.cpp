@@ -1,0 +1,460 @@
+#include "MainUnit.h"
+
+#include "Artwork.h"
+#include "ColorPanel.h"
+#include "PaintBox32.h"
+#include "Unit1.h"
+#include "editor/Editing.h"
+#include "editor/Views.h"
+#include "exchange/Exchange.h"
+#include "fontdata/Errors.h"
+#include "fontdata/Palette.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace {
+
+const TFileDialogSettings kOpenDialog1{QStringLiteral("OpenDialog1"), {}, {}};
+const TFileDialogSettings kSaveDialog1{QStringLiteral("SaveDialog1"), {}, {}};
+const TFileDialogSettings kOpenDialog2{QStringLiteral("OpenDialog2"), QStringLiteral("BitMap (*.bmp)"), QStringLiteral("bmp")};
+const TFileDialogSettings kSaveDialog2{QStringLiteral("SaveDialog2"), QStringLiteral("BitMap (*.bmp)"), QStringLiteral("bmp")};
+
+template <class T>
+T* Place(T* widget, const char* name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+} // namespace
+
+
+TMainForm::TMainForm(std::unique_ptr<TDialogSeam> dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>())
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Quillmarch Font Editor"));
+    setFont(EditorFont());
+    BuildMenu();
+    BuildControls();
+    FormCreate();
+
+    // The window cannot be resized: the client area is fixed at 517 x 473.
+    adjustSize();
+    setFixedSize(sizeHint());
+    form1_ = new TForm1(this);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BuildMenu()
+{
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    setMenuBar(MainMenu1);
+
+    auto addMenu = [this](const char* name, const QString& caption) {
+        QMenu* menu = MainMenu1->addMenu(caption);
+        menu->setObjectName(QString::fromLatin1(name));
+        menu->menuAction()->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+    auto addEntry = [this](QMenu* menu, const char* name, const QString& caption, void (TMainForm::*handler)()) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+
+    File1 = addMenu("File1", QStringLiteral("File"));
+    OpenROM1 = addEntry(File1, "OpenROM1", QStringLiteral("Open ROM"), &TMainForm::OpenROM1Click);
+    CloseROM1 = addEntry(File1, "CloseROM1", QStringLiteral("Close ROM"), &TMainForm::CloseROM1Click);
+    SaveROM1 = addEntry(File1, "SaveROM1", QStringLiteral("Save ROM"), &TMainForm::SaveROM1Click);
+    Exit1 = addEntry(File1, "Exit1", QStringLiteral("Exit"), &TMainForm::Exit1Click);
+    CloseROM1->setEnabled(false);
+    SaveROM1->setEnabled(false);
+
+    Font1 = addMenu("Font1", QStringLiteral("Font"));
+    ExportBMP1 = addEntry(Font1, "ExportBMP1", QStringLiteral("Export BMP"), &TMainForm::ExportBMP1Click);
+    ImportBMP1 = addEntry(Font1, "ImportBMP1", QStringLiteral("Import BMP"), &TMainForm::ImportBMP1Click);
+    Font1->menuAction()->setEnabled(false);
+
+    N1 = addMenu("N1", QStringLiteral("?"));
+    About1 = addEntry(N1, "About1", QStringLiteral("About"), &TMainForm::About1Click);
+}
+
+void TMainForm::BuildControls()
+{
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    client_->setFixedSize(517, 473);
+    setCentralWidget(client_);
+
+    Label2 = Place(new QLabel(QStringLiteral("Font set:"), client_), "Label2", 8, 12, 44, 13);
+    Label2->adjustSize();  // labels size to their text, as the system font may be wider than Tahoma
+
+    Image1 = Place(new QLabel(client_), "Image1", 8, 39, 500, 426);
+    Image1->setPixmap(QPixmap::fromImage(DrawMainPicture()));
+
+    Button1 = Place(new QPushButton(QStringLiteral("Open ROM"), client_), "Button1", 434, 8, 75, 25);
+    connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
+
+    FontSetCombobox = Place(new QComboBox(client_), "FontSetCombobox", 58, 8, 145, 21);
+    FontSetCombobox->setEditable(true);
+    // Typed text only selects an existing item; it never adds one.
+    FontSetCombobox->setInsertPolicy(QComboBox::NoInsert);
+    FontSetCombobox->addItems({QStringLiteral("Main"), QStringLiteral("Yellow")});
+    FontSetCombobox->setCurrentIndex(0);
+    FontSetCombobox->setEnabled(false);
+    connect(FontSetCombobox, &QComboBox::currentIndexChanged, this, &TMainForm::FontSetComboboxChange);
+    // Text that names no item is put back to the selected item's name once
+    // editing ends, so the field never shows a set that is not being edited.
+    connect(FontSetCombobox->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (FontSetCombobox->findText(FontSetCombobox->currentText()) < 0)
+            FontSetCombobox->setEditText(FontSetCombobox->itemText(FontSetCombobox->currentIndex()));
+    });
+
+    Button3 = Place(new QPushButton(QStringLiteral("Save ROM"), client_), "Button3", 353, 8, 75, 25);
+    Button3->setEnabled(false);
+    connect(Button3, &QPushButton::clicked, this, &TMainForm::Button3Click);
+
+    Panel11 = Place(new QWidget(client_), "Panel11", 8, 39, 500, 426);
+    Panel11->setVisible(false);
+    Panel11->setEnabled(false);
+
+    Label1 = Place(new QLabel(QStringLiteral("Cursor Position:"), Panel11), "Label1", 0, 412, 76, 13);
+    Label1->adjustSize();
+    Label3 = Place(new QLabel(QStringLiteral("For ROM modders"), Panel11), "Label3", 419, 412, 81, 13);
+    Label3->setEnabled(false);
+    Label3->adjustSize();
+    Label3->move(500 - Label3->width(), 412);  // keep the credit line's right edge at the panel's
+
+    FontPaintBox = Place(new TPaintBox32(Panel11), "FontPaintBox", 0, 0, 500, 21);
+
+    ScrollBar1 = Place(new QScrollBar(Qt::Horizontal, Panel11), "ScrollBar1", 0, 27, 500, 17);
+    ScrollBar1->setRange(0, 0);
+    ScrollBar1->setSingleStep(1);
+    ScrollBar1->setPageStep(1);
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, &TMainForm::ScrollBar1Change);
+
+    EditPaintBox = Place(new TPaintBox32(Panel11), "EditPaintBox", 0, 50, 500, 300);
+    connect(EditPaintBox, &TPaintBox32::Click, this, &TMainForm::EditPaintBoxClick);
+    connect(EditPaintBox, &TPaintBox32::MouseDown, this, &TMainForm::EditPaintBoxMouseDown);
+    connect(EditPaintBox, &TPaintBox32::MouseMove, this, &TMainForm::EditPaintBoxMouseMove);
+    connect(EditPaintBox, &TPaintBox32::MouseUp, this, &TMainForm::EditPaintBoxMouseUp);
+    connect(EditPaintBox, &TPaintBox32::MouseLeave, this, &TMainForm::EditPaintBoxMouseLeave);
+
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray name = "Panel" + QByteArray::number(i + 1);
+        Panels[std::size_t(i)] = Place(new TColorPanel(Palette[std::size_t(i)].Color, Panel11), name.constData(), i * 50, 356, 50, 50);
+        connect(Panels[std::size_t(i)], &TColorPanel::Clicked, this, [this, i] { PanelClick(i); });
+    }
+
+    CheckBox1 = Place(new QCheckBox(QStringLiteral("Italic"), client_), "CheckBox1", 209, 10, 48, 17);
+    CheckBox1->setChecked(true);
+    CheckBox1->setEnabled(false);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TMainForm::CheckBox1Click);
+
+    Button2 = Place(new QPushButton(QStringLiteral("Close ROM"), client_), "Button2", 272, 8, 75, 25);
+    Button2->setVisible(false);
+    connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
+
+    // Keyboard order: window level, then inside the editor area.
+    QWidget::setTabOrder(Button1, FontSetCombobox);
+    QWidget::setTabOrder(FontSetCombobox, Button3);
+    QWidget::setTabOrder(Button3, Panel11);
+    QWidget::setTabOrder(Panel11, FontPaintBox);
+    QWidget::setTabOrder(FontPaintBox, ScrollBar1);
+    QWidget::setTabOrder(ScrollBar1, EditPaintBox);
+    QWidget* previous = EditPaintBox;
+    for (TColorPanel* panel : Panels) {
+        QWidget::setTabOrder(previous, panel);
+        previous = panel;
+    }
+    QWidget::setTabOrder(previous, CheckBox1);
+    QWidget::setTabOrder(CheckBox1, Button2);
+}
+
+void TMainForm::FormCreate()
+{
+    // The long-lived state starts fresh with the window (Fonts and Editor
+    // are members); Close ROM sits where Open ROM stands.
+    Button2->move(Button1->x(), Button2->y());
+    Button2->move(Button2->x(), Button1->y());
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (centred_)
+        return;
+    centred_ = true;
+    if (const QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+void TMainForm::RunCommand(const std::function<void()>& steps)
+{
+    try {
+        steps();
+    } catch (const EEditorError& e) {
+        dialogs_->ShowError(this, QString::fromStdString(e.what()));
+    } catch (const std::bad_alloc&) {
+        dialogs_->ShowError(this, QStringLiteral("Out of memory"));
+    }
+}
+
+void TMainForm::SetFontSetSelector(int index)
+{
+    // Set from the program: the selector's change handling does not run.
+    const QSignalBlocker block(FontSetCombobox);
+    FontSetCombobox->setCurrentIndex(index);
+}
+
+// ---- ROM ------------------------------------------------------------------
+
+void TMainForm::LoadFont(const QString& ROMFile)
+{
+    if (::LoadFont(Fonts, ROMFile) == TLoadOutcome::WrongRom) {
+        dialogs_->ShowMessage(this, QStringLiteral("Wrong ROM!"));
+        return;
+    }
+    SetFontSetSelector(0);
+}
+
+void TMainForm::WriteFont(const QString& ROMFile)
+{
+    ::WriteFont(Fonts, ROMFile);
+}
+
+void TMainForm::OpenRom()
+{
+    if (const auto file = dialogs_->RunOpenDialog(this, kOpenDialog1))
+        OpenRomFile(*file);
+}
+
+void TMainForm::OpenRomFile(const QString& file)
+{
+    if (!OpenROM1->isEnabled())
+        return;  // a ROM is open: Close ROM first
+    RunCommand([&] {
+        LoadFont(file);
+        if (!Fonts.RomLoaded)
+            return;
+        Editor.ActiveFontSet = 0;
+        InitEditor(Editor.ActiveFontSet, 0);
+        SetEditingState(true);
+    });
+}
+
+void TMainForm::SaveRom()
+{
+    RunCommand([&] {
+        ApplyChanges(Editor.ActiveFontSet);
+        const auto file = dialogs_->RunSaveDialog(this, kSaveDialog1);
+        if (!file)
+            return;
+        WriteFont(*file);
+    });
+}
+
+void TMainForm::CloseRom()
+{
+    SetEditingState(false);
+}
+
+void TMainForm::SetEditingState(bool editing)
+{
+    Button3->setEnabled(editing);
+    FontSetCombobox->setEnabled(editing);
+    Panel11->setEnabled(editing);
+    CheckBox1->setEnabled(editing);
+    Font1->menuAction()->setEnabled(editing);
+    SaveROM1->setEnabled(editing);
+    Panel11->setVisible(editing);
+    Image1->setVisible(!editing);
+    Button1->setVisible(!editing);
+    OpenROM1->setEnabled(!editing);
+    Button2->setVisible(editing);
+    CloseROM1->setEnabled(editing);
+}
+
+void TMainForm::Button1Click() { OpenRom(); }
+void TMainForm::OpenROM1Click() { OpenRom(); }
+void TMainForm::Button3Click() { SaveRom(); }
+void TMainForm::SaveROM1Click() { SaveRom(); }
+void TMainForm::Button2Click() { CloseRom(); }
+void TMainForm::CloseROM1Click() { CloseRom(); }
+
+void TMainForm::Exit1Click()
+{
+    close();
+    QApplication::quit();
+}
+
+void TMainForm::About1Click()
+{
+    dialogs_->ShowModal(form1_);
+}
+
+// ---- Work strip -------------------------------------------------------------
+
+void TMainForm::InitEditor(FontSet set, int curPos)
+{
+    // The strip and its background are complete before the scroll bar is
+    // touched: setting its range or value may run ScrollBar1Change, which
+    // redraws from them.
+    BuildStripFor(Editor, Fonts, set);
+    ScrollBar1->setMaximum(CurPosMax(Editor));
+    ScrollBar1->setValue(curPos);
+    Editor.CurPos = ScrollBar1->value();
+    MakeCursor();
+    MakeEditBox();
+    Editor.FontModified = false;
+}
+
+void TMainForm::ApplyChanges(FontSet set)
+{
+    ApplyStripTo(Editor, Fonts, set);
+}
+
+void TMainForm::CheckBox1Click()
+{
+    ApplyChanges(Editor.ActiveFontSet);
+    Editor.ItalicMode = CheckBox1->isChecked();
+    InitEditor(Editor.ActiveFontSet, Editor.CurPos);
+}
+
+void TMainForm::FontSetComboboxChange()
+{
+    const int index = FontSetCombobox->currentIndex();
+    if (index < 0)
+        return;  // typed text that names no set changes nothing
+    if (Editor.FontModified)
+        ApplyChanges(Editor.ActiveFontSet);
+    Editor.ActiveFontSet = FontSet(index);
+    InitEditor(Editor.ActiveFontSet, 0);
+}
+
+// ---- Views and painting -------------------------------------------------------
+
+void TMainForm::MakeCursor()
+{
+    RenderOverview(Editor.WorkStrip, Editor.CurPos, Editor.StripBackColor, Editor.CursorStrip, FontPaintBox->Buffer(),
+                   FontPaintBox->width(), FontPaintBox->height());
+    FontPaintBox->Repaint();
+}
+
+void TMainForm::MakeEditBox()
+{
+    RenderEditBox(Editor.WorkStrip, Editor.CurPos, Editor.HoverX, Editor.HoverY, Editor.PenColor, EditPaintBox->Buffer(),
+                  EditPaintBox->width(), EditPaintBox->height());
+    EditPaintBox->Repaint();
+}
+
+void TMainForm::DrawPoint()
+{
+    PaintHoverCell(Editor);
+    MakeCursor();
+    MakeEditBox();
+}
+
+void TMainForm::ScrollBar1Change()
+{
+    Editor.CurPos = ScrollBar1->value();
+    MakeCursor();
+    MakeEditBox();
+}
+
+void TMainForm::PanelClick(int index)
+{
+    Editor.PenColor = Palette[std::size_t(index)].Color;
+}
+
+void TMainForm::EditPaintBoxClick()
+{
+    DrawPoint();
+}
+
+void TMainForm::EditPaintBoxMouseDown(Qt::MouseButton, int, int)
+{
+    Editor.MouseDrawing = true;
+}
+
+void TMainForm::EditPaintBoxMouseMove(int x, int y)
+{
+    const TCell cell = PointerToCell(x, y, EditPaintBox->width(), EditPaintBox->height());
+    Editor.HoverX = cell.X;
+    Editor.HoverY = cell.Y;
+    Label1->setText(QStringLiteral("Cursor Position: %1x%2").arg(cell.X + 1).arg(cell.Y + 1));
+    Label1->adjustSize();
+    if (Editor.MouseDrawing)
+        DrawPoint();
+    else
+        MakeEditBox();
+}
+
+void TMainForm::EditPaintBoxMouseUp(Qt::MouseButton, int, int)
+{
+    Editor.MouseDrawing = false;
+}
+
+void TMainForm::EditPaintBoxMouseLeave()
+{
+    Editor.HoverX = -1;
+    Editor.HoverY = -1;
+    MakeEditBox();
+}
+
+// ---- Picture exchange ---------------------------------------------------------
+
+void TMainForm::ExportBMP(const QString& FileName)
+{
+    ::ExportBMP(Fonts.MainFontBitmap, Fonts.YellowFontBitmap, FileName);
+}
+
+void TMainForm::ImportBMP(const QString& FileName)
+{
+    // Read and check the whole picture before anything changes.
+    const TBitmap32 picture = LoadPictureFile(FileName);
+    Editor.FontModified = false;
+    CopyPictureIntoFontSets(picture, Fonts.MainFontBitmap, Fonts.YellowFontBitmap);
+}
+
+void TMainForm::ExportBMP1Click()
+{
+    const auto file = dialogs_->RunSaveDialog(this, kSaveDialog2);
+    if (!file)
+        return;
+    RunCommand([&] {
+        ApplyChanges(Editor.ActiveFontSet);
+        ExportBMP(*file);
+    });
+}
+
+void TMainForm::ImportBMP1Click()
+{
+    const auto file = dialogs_->RunOpenDialog(this, kOpenDialog2);
+    if (!file)
+        return;
+    RunCommand([&] {
+        ImportBMP(*file);
+        Editor.ActiveFontSet = 0;
+        SetFontSetSelector(0);
+        InitEditor(0, 0);
+    });
+}

@@ -1,0 +1,130 @@
+// The main window. It lays out the controls, forwards their events to the
+// steps below and shows the buffers the editor library draws; the font data
+// and the editing logic live in src/fontdata, src/editor and src/exchange.
+//
+// The window has two states: no ROM open (the picture Image1 shows) and
+// editing (the editor area Panel11 shows). All editor state lives in the two
+// plain structs Fonts and Editor, owned by the window.
+#pragma once
+
+#include "DialogSeam.h"
+#include "editor/EditorState.h"
+#include "fontdata/RomImage.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QScrollBar;
+class TColorPanel;
+class TForm1;
+class TPaintBox32;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // `dialogs` answers file dialogs and shows messages; the real Qt dialogs
+    // when null.
+    explicit TMainForm(std::unique_ptr<TDialogSeam> dialogs = nullptr, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    TFontData Fonts;
+    TEditorState Editor;
+
+    TDialogSeam& Dialogs() { return *dialogs_; }
+
+    // Steps of the commands, in the names the team uses for them.
+    void LoadFont(const QString& ROMFile);
+    void WriteFont(const QString& ROMFile);
+    void InitEditor(FontSet set, int curPos);
+    void ApplyChanges(FontSet set);
+    void MakeCursor();
+    void MakeEditBox();
+    void DrawPoint();
+    void ExportBMP(const QString& FileName);
+    void ImportBMP(const QString& FileName);
+
+    // Event handlers.
+    void FormCreate();
+    void Button1Click();      // Open ROM
+    void OpenROM1Click();
+    void Button3Click();      // Save ROM
+    void SaveROM1Click();
+    void Button2Click();      // Close ROM
+    void CloseROM1Click();
+    void Exit1Click();
+    void About1Click();
+    void ExportBMP1Click();
+    void ImportBMP1Click();
+    void CheckBox1Click();
+    void FontSetComboboxChange();
+    void ScrollBar1Change();
+    void PanelClick(int index);  // Panel1Click .. Panel10Click, index 0..9
+    void EditPaintBoxClick();
+    void EditPaintBoxMouseDown(Qt::MouseButton button, int x, int y);
+    void EditPaintBoxMouseMove(int x, int y);
+    void EditPaintBoxMouseUp(Qt::MouseButton button, int x, int y);
+    void EditPaintBoxMouseLeave();
+
+    // Opens a ROM as Open ROM does once its dialog named `file` (also used
+    // for a file named on the command line).
+    void OpenRomFile(const QString& file);
+
+    TForm1* AboutBox() const { return form1_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void OpenRom();
+    void SaveRom();
+    void CloseRom();
+    void SetEditingState(bool editing);
+    // Runs a command's steps; a failure shows its text and skips the rest.
+    void RunCommand(const std::function<void()>& steps);
+    void SetFontSetSelector(int index);
+
+    std::unique_ptr<TDialogSeam> dialogs_;
+    bool centred_ = false;
+
+    QWidget* client_ = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Image1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QComboBox* FontSetCombobox = nullptr;
+    QPushButton* Button3 = nullptr;
+    QWidget* Panel11 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label3 = nullptr;
+    TPaintBox32* FontPaintBox = nullptr;
+    QScrollBar* ScrollBar1 = nullptr;
+    TPaintBox32* EditPaintBox = nullptr;
+    std::array<TColorPanel*, 10> Panels{};
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* OpenROM1 = nullptr;
+    QAction* CloseROM1 = nullptr;
+    QAction* SaveROM1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Font1 = nullptr;
+    QAction* ExportBMP1 = nullptr;
+    QAction* ImportBMP1 = nullptr;
+    QMenu* N1 = nullptr;
+    QAction* About1 = nullptr;
+
+    TForm1* form1_ = nullptr;
+};
