@@ -1,1 +1,285 @@
 #include "Exchange.h"
+
+#include "fontdata/Errors.h"
+#include "fontdata/FileIO.h"
+#include "fontdata/FontSet.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr std::size_t FileHeaderSize = 14;
+constexpr std::size_t InfoHeaderSize = 40;
+constexpr std::size_t BmpHeaderSize = FileHeaderSize + InfoHeaderSize;  // 54
+// QImageReader's allocation limit in MiB: MaxPicturePixels at 4 bytes a pixel.
+constexpr int AllocationLimitMiB = int(MaxPicturePixels * 4 / (1024 * 1024));  // 256
+
+// Copies the block of `src` that starts at (srcX, srcY) and is w x h pixels
+// to (dstX, dstY) of `dst`, all four bytes of each pixel, cut to both bitmaps.
+void CopyBlock(const TBitmap32& src, int srcX, int srcY, int w, int h, TBitmap32& dst, int dstX, int dstY)
+{
+    if (srcX < 0) { dstX -= srcX; w += srcX; srcX = 0; }
+    if (srcY < 0) { dstY -= srcY; h += srcY; srcY = 0; }
+    if (dstX < 0) { srcX -= dstX; w += dstX; dstX = 0; }
+    if (dstY < 0) { srcY -= dstY; h += dstY; dstY = 0; }
+    w = std::min({w, src.Width() - srcX, dst.Width() - dstX});
+    h = std::min({h, src.Height() - srcY, dst.Height() - dstY});
+    if (w <= 0 || h <= 0)
+        return;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(src.ScanLine(srcY + y) + srcX, w, dst.ScanLine(dstY + y) + dstX);
+}
+
+std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return std::uint16_t(b[at] | (b[at + 1] << 8));
+}
+
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16)
+           | (std::uint32_t(b[at + 3]) << 24);
+}
+
+std::int32_t I32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return std::int32_t(U32(b, at));  // two's complement, defined since C++20
+}
+
+void PutU16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+
+void PutU32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = std::uint8_t(v >> (8 * i));
+}
+
+[[noreturn]] void ThrowStreamReadError()
+{
+    throw EFileError("Stream read error");
+}
+
+[[noreturn]] void ThrowBitmapNotValid()
+{
+    throw EInputError("Bitmap image is not valid");
+}
+
+void CheckPictureSize(std::int64_t width, std::int64_t height)
+{
+    if (width * height > MaxPicturePixels)
+        throw EInputError("The picture is " + std::to_string(width) + " x " + std::to_string(height)
+                          + " pixels, more than the " + std::to_string(MaxPicturePixels)
+                          + " pixels (64 megapixels) this editor reads.");
+}
+
+// Sets QImageReader's global allocation limit for one read and puts the old
+// one back afterwards.
+class TAllocationLimit {
+public:
+    explicit TAllocationLimit(int mib) : old_(QImageReader::allocationLimit()) { QImageReader::setAllocationLimit(mib); }
+    ~TAllocationLimit() { QImageReader::setAllocationLimit(old_); }
+    TAllocationLimit(const TAllocationLimit&) = delete;
+    TAllocationLimit& operator=(const TAllocationLimit&) = delete;
+
+private:
+    int old_;
+};
+
+// The uncompressed 32-bit BMP: all four bytes of every pixel kept. The
+// caller has checked the signature, planes, bits and compression.
+TBitmap32 ReadDirectBmp(const std::vector<std::uint8_t>& bytes)
+{
+    const std::uint32_t pixelOffset = U32(bytes, 10);
+    const std::uint32_t infoSize = U32(bytes, 14);
+    const std::int32_t width = I32(bytes, 18);
+    const std::int32_t heightField = I32(bytes, 22);
+
+    if (width <= 0 || heightField == 0 || heightField == INT_MIN)
+        ThrowBitmapNotValid();
+    // Pixel data that would begin inside the headers.
+    if (std::uint64_t(pixelOffset) < std::uint64_t(FileHeaderSize) + infoSize)
+        ThrowBitmapNotValid();
+
+    const std::int64_t height = heightField < 0 ? -std::int64_t(heightField) : std::int64_t(heightField);
+    CheckPictureSize(width, height);
+
+    const std::uint64_t pixelBytes = std::uint64_t(width) * std::uint64_t(height) * 4;
+    if (std::uint64_t(pixelOffset) > bytes.size() || bytes.size() - pixelOffset < pixelBytes)
+        ThrowStreamReadError();
+
+    TBitmap32 picture(width, int(height));
+    const std::uint8_t* src = bytes.data() + pixelOffset;
+    for (int row = 0; row < int(height); ++row) {
+        // A positive height stores the bottom row first.
+        TColor32* out = picture.ScanLine(heightField > 0 ? int(height) - 1 - row : row);
+        for (int x = 0; x < width; ++x, src += 4)
+            out[x] = Color32(src[2], src[1], src[0], src[3]);
+    }
+    return picture;
+}
+
+// The Qt reader named by `format` ("bmp", "png", ...), or throws.
+TBitmap32 ReadWithQt(const std::vector<std::uint8_t>& bytes, const QByteArray& format)
+{
+    const bool isBmp = format == "bmp";
+    auto fail = [&](const QString& reason) -> void {
+        if (isBmp)
+            ThrowBitmapNotValid();
+        throw EInputError("The picture file cannot be read: " + reason.toStdString());
+    };
+
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+
+    const TAllocationLimit limit(AllocationLimitMiB);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);  // the extension chooses, not the content
+    reader.setDecideFormatFromContent(false);
+    if (!reader.canRead())
+        fail(reader.errorString());
+
+    const QSize announced = reader.size();
+    if (announced.isValid())
+        CheckPictureSize(announced.width(), announced.height());
+
+    QImage image;
+    if (!reader.read(&image))
+        fail(reader.errorString());
+    CheckPictureSize(image.width(), image.height());
+
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        fail(QStringLiteral("the picture could not be converted to 32-bit pixels"));
+
+    TBitmap32 picture(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        // Format_ARGB32 holds each pixel as 0xAARRGGBB, as TColor32 does.
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::copy_n(line, image.width(), picture.ScanLine(y));
+    }
+    return picture;
+}
+
+// The Qt format of a picture extension, or empty when none of ours reads it.
+QByteArray FormatOfExtension(const QString& extension)
+{
+    static const struct {
+        const char* Extension;
+        const char* Format;
+    } known[] = {
+        {"tiff", "tiff"}, {"tif", "tiff"}, {"ico", "ico"}, {"png", "png"},
+        {"gif", "gif"},   {"jpeg", "jpeg"}, {"jpg", "jpeg"}, {"bmp", "bmp"},
+        // "wmf" and "emf" are named by the original loader but Qt has no reader.
+    };
+    for (const auto& k : known)
+        if (extension == QLatin1String(k.Extension)) {
+            const QByteArray format(k.Format);
+            return QImageReader::supportedImageFormats().contains(format) ? format : QByteArray();
+        }
+    return {};
+}
+
+} // namespace
+
+TBitmap32 BuildExchangePicture(const TBitmap32& mainFont, const TBitmap32& yellowFont)
+{
+    TBitmap32 picture(ExchangeWidth, ExchangeHeight);
+    picture.Clear(Color32(0, 0, 0, 255));
+    CopyBlock(mainFont, 0, 0, mainFont.Width(), mainFont.Height(), picture, 0, 0);
+    CopyBlock(yellowFont, 0, 0, yellowFont.Width(), yellowFont.Height(), picture, 0, FontHeight);
+    return picture;
+}
+
+std::vector<std::uint8_t> EncodeBmp32(const TBitmap32& picture)
+{
+    const std::uint64_t imageSize = std::uint64_t(picture.Width()) * std::uint64_t(picture.Height()) * 4;
+    const std::uint64_t fileSize = BmpHeaderSize + imageSize;
+    if (fileSize > UINT32_MAX)
+        throw EInputError("The picture is too large for a BMP file.");
+
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(fileSize), 0);
+    std::uint8_t* h = out.data();
+    h[0] = 'B';
+    h[1] = 'M';
+    PutU32(h + 2, std::uint32_t(fileSize));
+    PutU32(h + 10, std::uint32_t(BmpHeaderSize));
+    PutU32(h + 14, std::uint32_t(InfoHeaderSize));
+    PutU32(h + 18, std::uint32_t(picture.Width()));
+    PutU32(h + 22, std::uint32_t(-std::int64_t(picture.Height())));  // top row first
+    PutU16(h + 26, 1);
+    PutU16(h + 28, 32);
+    PutU32(h + 34, std::uint32_t(imageSize));
+    // Compression, resolutions and colour counts stay 0.
+
+    std::uint8_t* p = out.data() + BmpHeaderSize;
+    for (int y = 0; y < picture.Height(); ++y) {
+        const TColor32* row = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x, p += 4) {
+            p[0] = BlueOf(row[x]);
+            p[1] = GreenOf(row[x]);
+            p[2] = RedOf(row[x]);
+            p[3] = AlphaOf(row[x]);
+        }
+    }
+    return out;
+}
+
+void ExportBMP(const TBitmap32& mainFont, const TBitmap32& yellowFont, const QString& fileName)
+{
+    const std::vector<std::uint8_t> bytes = EncodeBmp32(BuildExchangePicture(mainFont, yellowFont));
+    WriteWholeFile(fileName, bytes.data(), bytes.size());
+}
+
+TBitmap32 ReadPicture(const std::vector<std::uint8_t>& bytes, const QString& extension)
+{
+    if (bytes.size() < BmpHeaderSize)
+        ThrowStreamReadError();
+
+    if (bytes[0] == 'B' && bytes[1] == 'M') {
+        const bool direct = U32(bytes, 14) >= InfoHeaderSize && U16(bytes, 26) == 1 && U16(bytes, 28) == 32
+                            && U32(bytes, 30) == 0;
+        if (direct)
+            return ReadDirectBmp(bytes);
+        return ReadWithQt(bytes, "bmp");
+    }
+
+    const QString ext = extension.toLower();
+    const QByteArray format = FormatOfExtension(ext);
+    if (format.isEmpty())
+        throw EInputError("Unknown picture file extension (." + ext.toStdString() + ")");
+    return ReadWithQt(bytes, format);
+}
+
+TBitmap32 LoadPictureFile(const QString& fileName)
+{
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(fileName, MaxPictureFileSize);
+    return ReadPicture(bytes, QFileInfo(fileName).suffix().toLower());
+}
+
+void CopyPictureIntoFontSets(const TBitmap32& picture, TBitmap32& mainFont, TBitmap32& yellowFont)
+{
+    // Main: picture columns 0-391 of rows 0-6.
+    CopyBlock(picture, 0, 0, ExchangeWidth, FontHeight, mainFont, 0, 0);
+    // Yellow: picture columns 0-367 of rows 7-13 into its rows 0-6.
+    CopyBlock(picture, 0, FontHeight, FontSetLayout(1).Width, FontHeight, yellowFont, 0, 0);
+}
+
+void ImportBMP(const QString& fileName, TBitmap32& mainFont, TBitmap32& yellowFont)
+{
+    const TBitmap32 picture = LoadPictureFile(fileName);
+    CopyPictureIntoFontSets(picture, mainFont, yellowFont);
+}

@@ -17,6 +17,12 @@ constexpr int ExchangeWidth = 392;
 constexpr int ExchangeHeight = 14;
 // Pictures above this many pixels are refused, whichever reader would read them.
 constexpr std::int64_t MaxPicturePixels = 64LL * 1024 * 1024;
+// LoadPictureFile refuses larger files before reading them. The largest
+// picture accepted, 64 Mpx, takes 256 MiB as a 32-bit BMP; twice that leaves
+// room for readers with fatter pixels (a 64-bit TIFF) and bounds the memory
+// one import can take (file + decoded picture + converted copy, about
+// 1.3 GiB at worst). A file above it could only hold a refused picture.
+constexpr std::int64_t MaxPictureFileSize = 512LL * 1024 * 1024;
 
 // Builds the exchange picture from the two font set bitmaps.
 TBitmap32 BuildExchangePicture(const TBitmap32& mainFont, const TBitmap32& yellowFont);
@@ -37,12 +43,27 @@ void ExportBMP(const TBitmap32& mainFont, const TBitmap32& yellowFont, const QSt
 // has none. Throws EInputError / EFileError with the user's texts:
 //   "Stream read error", "Bitmap image is not valid",
 //   "Unknown picture file extension (.ext)", or a size refusal.
+// Fewer than 54 bytes, and a direct-path file with fewer pixel bytes than its
+// header promises (an offset past the end included), give EFileError
+// "Stream read error". A picture the bmp reader rejects (a "BM" file, or a
+// file named .bmp without "BM") gives EInputError "Bitmap image is not
+// valid"; one that another reader rejects gives EInputError "The picture
+// file cannot be read: <reader's reason>". A picture over MaxPicturePixels
+// gives EInputError "The picture is W x H pixels, more than the 67108864
+// pixels (64 megapixels) this editor reads." before its pixels are
+// allocated, whichever reader would read it.
 TBitmap32 ReadPicture(const std::vector<std::uint8_t>& bytes, const QString& extension);
 
-// Reads the picture file `fileName` (see ReadPicture).
+// Reads the picture file `fileName` (see ReadPicture); the reader for a file
+// without "BM" is chosen by the file's suffix. Files over MaxPictureFileSize
+// are refused unread. Throws EFileError / EInputError.
 TBitmap32 LoadPictureFile(const QString& fileName);
 
 // Copies the picture's top-left blocks into the sets: columns 0-391 of rows
 // 0-6 into Main, columns 0-367 of rows 7-13 into Yellow rows 0-6, each cut to
 // what the picture holds; pixels the picture does not reach keep their value.
 void CopyPictureIntoFontSets(const TBitmap32& picture, TBitmap32& mainFont, TBitmap32& yellowFont);
+
+// LoadPictureFile, then CopyPictureIntoFontSets: on a throw both bitmaps are
+// as they were. Editor state (FontModified, the active set) is the caller's.
+void ImportBMP(const QString& fileName, TBitmap32& mainFont, TBitmap32& yellowFont);
