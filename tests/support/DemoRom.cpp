@@ -2,25 +2,34 @@
 
 #include "RomFactory.h"
 
-#include <random>
 
 namespace {
 
-// Shapes are built from a few strokes on a 5 x 7 cell so that every glyph
-// differs from its neighbours without copying any real typeface.
-int GlyphPixel(int glyph, int x, int y)
+// Twelve 5 x 7 letter-like shapes of our own drawing, '#' an ink pixel.
+const char* const kShapes[][7] = {
+    {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"},
+    {"####.", "#...#", "####.", "#...#", "#...#", "#...#", "####."},
+    {".####", "#....", "#....", "#....", "#....", "#....", ".####"},
+    {"#####", "#....", "####.", "#....", "#....", "#....", "#####"},
+    {"#...#", "#...#", "#####", "#...#", "#...#", "#...#", "#...#"},
+    {"..#..", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."},
+    {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"},
+    {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."},
+    {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."},
+    {".####", "#....", ".###.", "....#", "....#", "....#", "####."},
+    {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."},
+    {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."},
+};
+constexpr int kShapeCount = int(sizeof kShapes / sizeof kShapes[0]);
+
+// Glyphs sit in cells 6 columns wide (5 ink, 1 gap) from the first editable column.
+bool Ink(int set, int column, int row)
 {
-    std::mt19937 rng(std::uint32_t(glyph) * 2654435761u);
-    const unsigned strokes = rng();
-    bool on = false;
-    if ((strokes & 1) && (x == 0 || x == 4) && y >= 1) on = true;            // two uprights
-    if ((strokes & 2) && y == 0 && x >= 1 && x <= 3) on = true;               // top bar
-    if ((strokes & 4) && y == 3 && x <= 4) on = true;                         // middle bar
-    if ((strokes & 8) && y == 6 && x <= 4) on = true;                         // base
-    if ((strokes & 16) && x == 2) on = true;                                  // stem
-    if ((strokes & 32) && x == y - 1 && x <= 4) on = true;                    // diagonal
-    if (!(strokes & 0x11) && x == 0) on = true;                               // keep every glyph legible
-    return on ? 1 : 0;
+    const int c = column - 7;
+    if (c < 0 || c % 6 == 5)
+        return false;
+    const int shape = (c / 6 + set * 5) % kShapeCount;
+    return kShapes[shape][row][c % 6] == '#';
 }
 
 } // namespace
@@ -39,13 +48,7 @@ std::vector<std::uint8_t> MakeDemoRom(const TRelease& release, std::uint32_t see
                 int codes[2];
                 for (int i = 0; i < 2; ++i) {
                     const int col = x + i;
-                    const int glyph = col / 6, gx = col % 6;
-                    int code = back;
-                    if (gx < 5 && GlyphPixel(glyph + set * 97, gx, y))
-                        code = ink;
-                    else if (gx >= 1 && gx < 6 && y >= 1 && GlyphPixel(glyph + set * 97, gx - 1, y - 1))
-                        code = shade;
-                    codes[i] = code;
+                    codes[i] = Ink(set, col, y) ? ink : (y == FontHeight - 1 && (col / 6) % 2 == 0 ? shade : back);
                 }
                 rom[offset + std::size_t(y * layout.BytesPerRow + x / 2)] = std::uint8_t((codes[0] << 4) | codes[1]);
             }
