@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 QColor PaletteColor(int code)
@@ -26,11 +28,14 @@ const char* const kGlyphs[][7] = {
 void DrawGlyph(QPainter& p, const char* const rows[7], int left, int top, int cell, const QColor& ink,
                const QColor& shade)
 {
+    // Small cells get neither a gap nor a shadow: they would eat the glyph.
+    const int gap = cell >= 4 ? 1 : 0;
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 5; ++x)
             if (rows[y][x] == '#') {
-                p.fillRect(left + x * cell + 2, top + y * cell + 2, cell - 1, cell - 1, shade);
-                p.fillRect(left + x * cell, top + y * cell, cell - 1, cell - 1, ink);
+                if (gap)
+                    p.fillRect(left + x * cell + 2, top + y * cell + 2, cell - gap, cell - gap, shade);
+                p.fillRect(left + x * cell, top + y * cell, cell - gap, cell - gap, ink);
             }
 }
 
@@ -117,5 +122,23 @@ QImage DrawAboutPicture()
     p.fillPath(quill, PaletteColor(3));
     p.setPen(QPen(PaletteColor(6), 2));
     p.drawLine(QPointF(84, 120), QPointF(78, 134));
+    return image;
+}
+
+QImage DrawIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const qreal margin = size / 16.0;
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(margin, margin, size - 2 * margin, size - 2 * margin), size / 8.0, size / 8.0);
+    p.fillPath(tile, PaletteColor(12));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // The glyph on whole pixels, as large as fits with a border.
+    const int cell = std::max(1, (size - 2 * int(margin) - 2) / 8);
+    const int left = (size - 5 * cell) / 2, top = (size - 7 * cell) / 2;
+    DrawGlyph(p, kGlyphs[0], left, top, cell, PaletteColor(1), PaletteColor(3));
     return image;
 }

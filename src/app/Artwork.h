@@ -12,3 +12,6 @@ QImage DrawMainPicture();
 
 // The 159 x 141 picture of the About box.
 QImage DrawAboutPicture();
+
+// The program's icon, `size` x `size` pixels: a pixel "Q" on a font tile.
+QImage DrawIcon(int size);

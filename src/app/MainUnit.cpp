@@ -21,7 +21,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QUndoCommand>
+#include <QUndoStack>
 
 namespace {
 
@@ -37,6 +40,25 @@ T* Place(T* widget, const char* name, int left, int top, int width, int height)
     widget->setGeometry(left, top, width, height);
     return widget;
 }
+
+// One stroke on the undo stack. The stroke is already painted when it is
+// pushed, so the stack's first redo() does nothing.
+class TStrokeCommand : public QUndoCommand {
+public:
+    TStrokeCommand(TMainForm& form, TStroke stroke) : form_(form), stroke_(std::move(stroke)) {}
+    void undo() override { form_.SetStrokePixels(stroke_, false); }
+    void redo() override
+    {
+        if (pushed_)
+            form_.SetStrokePixels(stroke_, true);
+        pushed_ = true;
+    }
+
+private:
+    TMainForm& form_;
+    TStroke stroke_;
+    bool pushed_ = false;
+};
 
 } // namespace
 
@@ -55,6 +77,62 @@ TMainForm::TMainForm(std::unique_ptr<TDialogSeam> dialogs, QWidget* parent)
     adjustSize();
     setFixedSize(sizeHint());
     form1_ = new TForm1(this);
+    BuildShortcuts();
+}
+
+void TMainForm::BuildShortcuts()
+{
+    undoStack_ = new QUndoStack(this);
+    // Window-wide keys with no menu entry: the menu stays as it is.
+    auto addKeys = [this](const char* name, const QList<QKeySequence>& keys, auto handler) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, handler);
+        addAction(action);
+    };
+    addKeys("UndoKeys", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] {
+        if (Panel11->isEnabled() && !Editor.MouseDrawing)
+            undoStack_->undo();
+    });
+    addKeys("RedoKeys", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, [this] {
+        if (Panel11->isEnabled() && !Editor.MouseDrawing)
+            undoStack_->redo();
+    });
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event)
+{
+    // Digits pick the palette colours: 1..9 the first nine panels, 0 the
+    // tenth. Keys typed into the font-set selector's text field never get
+    // here: the field takes them.
+    const int key = event->key();
+    if (Panel11->isEnabled() && key >= Qt::Key_0 && key <= Qt::Key_9
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        PanelClick(key == Qt::Key_0 ? 9 : key - Qt::Key_1);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TMainForm::SetStrokePixels(const TStroke& stroke, bool after)
+{
+    if (after)
+        stroke.Redo(Editor.WorkStrip);
+    else
+        stroke.Undo(Editor.WorkStrip);
+    Editor.FontModified = true;
+    MakeCursor();
+    MakeEditBox();
+}
+
+void TMainForm::EndStroke()
+{
+    if (stroke_ && !stroke_->Empty())
+        undoStack_->push(new TStrokeCommand(*this, std::move(*stroke_)));
+    stroke_.reset();
 }
 
 TMainForm::~TMainForm() = default;
@@ -150,6 +228,7 @@ void TMainForm::BuildControls()
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TMainForm::ScrollBar1Change);
 
     EditPaintBox = Place(new TPaintBox32(Panel11), "EditPaintBox", 0, 50, 500, 300);
+    EditPaintBox->setFocusPolicy(Qt::StrongFocus);
     connect(EditPaintBox, &TPaintBox32::Click, this, &TMainForm::EditPaintBoxClick);
     connect(EditPaintBox, &TPaintBox32::MouseDown, this, &TMainForm::EditPaintBoxMouseDown);
     connect(EditPaintBox, &TPaintBox32::MouseMove, this, &TMainForm::EditPaintBoxMouseMove);
@@ -319,6 +398,9 @@ void TMainForm::InitEditor(FontSet set, int curPos)
     // touched: setting its range or value may run ScrollBar1Change, which
     // redraws from them.
     BuildStripFor(Editor, Fonts, set);
+    // The strip now holds other pixels: earlier strokes no longer apply.
+    stroke_.reset();
+    undoStack_->clear();
     ScrollBar1->setMaximum(CurPosMax(Editor));
     ScrollBar1->setValue(curPos);
     Editor.CurPos = ScrollBar1->value();
@@ -368,6 +450,12 @@ void TMainForm::MakeEditBox()
 
 void TMainForm::DrawPoint()
 {
+    if (Editor.HasHoverCell()) {
+        const int x = Editor.CurPos + Editor.HoverX, y = Editor.HoverY;
+        if (!stroke_)
+            stroke_.emplace();
+        stroke_->Record(x, y, Editor.WorkStrip.Pixel(x, y), Editor.PenColor);
+    }
     PaintHoverCell(Editor);
     MakeCursor();
     MakeEditBox();
@@ -393,6 +481,9 @@ void TMainForm::EditPaintBoxClick()
 void TMainForm::EditPaintBoxMouseDown(Qt::MouseButton, int, int)
 {
     Editor.MouseDrawing = true;
+    EditPaintBox->setFocus(Qt::MouseFocusReason);  // so the digit keys work while painting
+    EndStroke();
+    stroke_.emplace();
 }
 
 void TMainForm::EditPaintBoxMouseMove(int x, int y)
@@ -411,6 +502,7 @@ void TMainForm::EditPaintBoxMouseMove(int x, int y)
 void TMainForm::EditPaintBoxMouseUp(Qt::MouseButton, int, int)
 {
     Editor.MouseDrawing = false;
+    EndStroke();
 }
 
 void TMainForm::EditPaintBoxMouseLeave()

@@ -9,6 +9,7 @@
 
 #include "DialogSeam.h"
 #include "editor/EditorState.h"
+#include "editor/Stroke.h"
 #include "fontdata/RomImage.h"
 
 #include <QMainWindow>
@@ -16,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -25,6 +27,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QScrollBar;
+class QUndoStack;
 class TColorPanel;
 class TForm1;
 class TPaintBox32;
@@ -81,8 +84,16 @@ public:
 
     TForm1* AboutBox() const { return form1_; }
 
+    // Painting history of the work strip: one step a stroke (a press to its
+    // release, or one click). Cleared whenever the strip is rebuilt.
+    QUndoStack* UndoStack() const { return undoStack_; }
+    // Puts a stroke's pixels into the strip (before or after it) and redraws:
+    // the one way undo and redo change strip pixels.
+    void SetStrokePixels(const TStroke& stroke, bool after);
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls();
@@ -94,6 +105,8 @@ private:
     // Runs a command's steps; a failure shows its text and skips the rest.
     void RunCommand(const std::function<void()>& steps);
     void SetFontSetSelector(int index);
+    void EndStroke();
+    void BuildShortcuts();
 
     std::unique_ptr<TDialogSeam> dialogs_;
     bool centred_ = false;
@@ -127,4 +140,6 @@ private:
     QAction* About1 = nullptr;
 
     TForm1* form1_ = nullptr;
+    QUndoStack* undoStack_ = nullptr;
+    std::optional<TStroke> stroke_;  // the stroke being painted, if any
 };

@@ -1,6 +1,9 @@
+#include "Artwork.h"
 #include "MainUnit.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QStringList>
 #include <QTimer>
 
@@ -8,6 +11,11 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmarch Font Editor"));
+    QApplication::setDesktopFileName(QStringLiteral("quillmarch-font-editor"));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(DrawIcon(size)));
+    QApplication::setWindowIcon(icon);
     TMainForm MainForm;
     MainForm.show();
     // A ROM named on the command line (as a desktop file manager passes it)
