@@ -521,10 +521,9 @@ void TMainForm::ExportBMP(const QString& FileName)
 
 void TMainForm::ImportBMP(const QString& FileName)
 {
-    // Read and check the whole picture before anything changes.
-    const TBitmap32 picture = LoadPictureFile(FileName);
+    // Reads and checks the whole picture before either set changes.
+    ::ImportBMP(FileName, Fonts.MainFontBitmap, Fonts.YellowFontBitmap);
     Editor.FontModified = false;
-    CopyPictureIntoFontSets(picture, Fonts.MainFontBitmap, Fonts.YellowFontBitmap);
 }
 
 void TMainForm::ExportBMP1Click()

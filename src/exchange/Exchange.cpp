@@ -23,22 +23,6 @@ constexpr std::size_t BmpHeaderSize = FileHeaderSize + InfoHeaderSize;  // 54
 // QImageReader's allocation limit in MiB: MaxPicturePixels at 4 bytes a pixel.
 constexpr int AllocationLimitMiB = int(MaxPicturePixels * 4 / (1024 * 1024));  // 256
 
-// Copies the block of `src` that starts at (srcX, srcY) and is w x h pixels
-// to (dstX, dstY) of `dst`, all four bytes of each pixel, cut to both bitmaps.
-void CopyBlock(const TBitmap32& src, int srcX, int srcY, int w, int h, TBitmap32& dst, int dstX, int dstY)
-{
-    if (srcX < 0) { dstX -= srcX; w += srcX; srcX = 0; }
-    if (srcY < 0) { dstY -= srcY; h += srcY; srcY = 0; }
-    if (dstX < 0) { srcX -= dstX; w += dstX; dstX = 0; }
-    if (dstY < 0) { srcY -= dstY; h += dstY; dstY = 0; }
-    w = std::min({w, src.Width() - srcX, dst.Width() - dstX});
-    h = std::min({h, src.Height() - srcY, dst.Height() - dstY});
-    if (w <= 0 || h <= 0)
-        return;
-    for (int y = 0; y < h; ++y)
-        std::copy_n(src.ScanLine(srcY + y) + srcX, w, dst.ScanLine(dstY + y) + dstX);
-}
-
 std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at)
 {
     return std::uint16_t(b[at] | (b[at + 1] << 8));
@@ -183,7 +167,7 @@ QByteArray FormatOfExtension(const QString& extension)
     } known[] = {
         {"tiff", "tiff"}, {"tif", "tiff"}, {"ico", "ico"}, {"png", "png"},
         {"gif", "gif"},   {"jpeg", "jpeg"}, {"jpg", "jpeg"}, {"bmp", "bmp"},
-        // "wmf" and "emf" are named by the original loader but Qt has no reader.
+        // Metafiles ("wmf", "emf") have no Qt reader: they count as unknown.
     };
     for (const auto& k : known)
         if (extension == QLatin1String(k.Extension)) {
@@ -199,8 +183,8 @@ TBitmap32 BuildExchangePicture(const TBitmap32& mainFont, const TBitmap32& yello
 {
     TBitmap32 picture(ExchangeWidth, ExchangeHeight);
     picture.Clear(Color32(0, 0, 0, 255));
-    CopyBlock(mainFont, 0, 0, mainFont.Width(), mainFont.Height(), picture, 0, 0);
-    CopyBlock(yellowFont, 0, 0, yellowFont.Width(), yellowFont.Height(), picture, 0, FontHeight);
+    mainFont.DrawTo(picture, 0, 0);
+    yellowFont.DrawTo(picture, 0, FontHeight);
     return picture;
 }
 
@@ -272,10 +256,14 @@ TBitmap32 LoadPictureFile(const QString& fileName)
 
 void CopyPictureIntoFontSets(const TBitmap32& picture, TBitmap32& mainFont, TBitmap32& yellowFont)
 {
+    // Same-size copies: a smaller picture cuts the source rectangle and the
+    // destination with it, so pixels it does not reach keep their value.
+    const int yellowWidth = FontSetLayout(1).Width;
     // Main: picture columns 0-391 of rows 0-6.
-    CopyBlock(picture, 0, 0, ExchangeWidth, FontHeight, mainFont, 0, 0);
+    picture.DrawTo(mainFont, TRect{0, 0, ExchangeWidth, FontHeight}, TRect{0, 0, ExchangeWidth, FontHeight});
     // Yellow: picture columns 0-367 of rows 7-13 into its rows 0-6.
-    CopyBlock(picture, 0, FontHeight, FontSetLayout(1).Width, FontHeight, yellowFont, 0, 0);
+    picture.DrawTo(yellowFont, TRect{0, 0, yellowWidth, FontHeight},
+                   TRect{0, FontHeight, yellowWidth, 2 * FontHeight});
 }
 
 void ImportBMP(const QString& fileName, TBitmap32& mainFont, TBitmap32& yellowFont)

@@ -1,4 +1,4 @@
-// Part 4.1: the exported file, export and import round trips, the import
+// The exported file, export and import round trips, the import
 // cut rules, pictures through Qt's readers, and refused pictures.
 #include "exchange/Exchange.h"
 
