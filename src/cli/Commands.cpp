@@ -1,0 +1,177 @@
+#include "Commands.h"
+
+#include "PixelCodes.h"
+#include "PngPicture.h"
+
+#include "exchange/Exchange.h"
+#include "fontdata/Errors.h"
+#include "fontdata/FileIO.h"
+#include "fontdata/FontSet.h"
+#include "fontdata/RomImage.h"
+
+#include <QFileInfo>
+
+#include <cctype>
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace {
+
+// At most this many offending pixels are listed one a line; the rest are
+// counted.
+constexpr std::size_t MaxListedPixels = 20;
+
+std::string Local(const QString& s)
+{
+    return s.toLocal8Bit().toStdString();
+}
+
+void Print(std::FILE* f, const std::string& line)
+{
+    std::fputs(line.c_str(), f);
+    std::fputc('\n', f);
+}
+
+void Error(const TCommandOutput& io, const std::string& message)
+{
+    Print(io.Err, "quillfont: " + message);
+}
+
+std::string SetKey(FontSet set)
+{
+    std::string name = FontSetLayout(set).Name;
+    for (char& ch : name)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return name;
+}
+
+// Runs `body`; a refused input or a failed write becomes status 2 with the
+// library's message.
+int Guarded(const TCommandOutput& io, const std::function<int()>& body)
+{
+    try {
+        return body();
+    } catch (const EEditorError& e) {
+        Error(io, e.what());
+    } catch (const std::bad_alloc&) {
+        Error(io, "Out of memory");
+    }
+    return ExitRefused;
+}
+
+// Loads ROM into `data`; false (after the message) when it is no known release.
+bool LoadRom(TFontData& data, const QString& romFile, const TCommandOutput& io)
+{
+    if (LoadFont(data, romFile) == TLoadOutcome::Loaded)
+        return true;
+    Error(io, Local(romFile) + ": Wrong ROM!");
+    return false;
+}
+
+} // namespace
+
+std::optional<TPictureKind> PictureKindOfName(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("bmp"))
+        return TPictureKind::Bmp;
+    if (suffix == QLatin1String("png"))
+        return TPictureKind::Png;
+    return std::nullopt;
+}
+
+int RunInfo(const QString& romFile, const TCommandOutput& io)
+{
+    return Guarded(io, [&] {
+        TFontData data;
+        if (!LoadRom(data, romFile, io))
+            return int(ExitRefused);
+        if (io.Quiet)
+            return int(ExitDone);
+
+        Print(io.Out, "file: " + Local(romFile));
+        Print(io.Out, "size: " + std::to_string(data.RomImage.size()));
+        Print(io.Out, "serial: " + data.RomSerial);
+        for (FontSet set : {FontSet(0), FontSet(1)})
+            Print(io.Out, SetKey(set) + "-offset: " + std::to_string(data.FontOffset(set)));
+        for (FontSet set : {FontSet(0), FontSet(1)}) {
+            const TCodeCounts counts = CountPixelCodes(data.FontBitmap(set));
+            std::int64_t withoutPalette = 0;
+            for (int code = 0; code < 16; ++code) {
+                const std::int64_t n = counts.ByCode[std::size_t(code)];
+                std::string line = SetKey(set) + "-code-" + "0123456789ABCDEF"[code] + ": " + std::to_string(n);
+                if (!HasPaletteColour(code)) {
+                    line += " (no palette colour)";
+                    withoutPalette += n;
+                }
+                Print(io.Out, line);
+            }
+            Print(io.Out, SetKey(set) + "-without-palette-colour: " + std::to_string(withoutPalette));
+        }
+        return int(ExitDone);
+    });
+}
+
+int RunExport(const QString& romFile, const QString& pictureFile, TPictureKind kind, const TCommandOutput& io)
+{
+    return Guarded(io, [&] {
+        TFontData data;
+        if (!LoadRom(data, romFile, io))
+            return int(ExitRefused);
+        if (kind == TPictureKind::Bmp) {
+            ExportBMP(data.MainFontBitmap, data.YellowFontBitmap, pictureFile);
+        } else {
+            const std::vector<std::uint8_t> png
+                = EncodePng(BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap));
+            WriteWholeFile(pictureFile, png.data(), png.size());
+        }
+        if (!io.Quiet)
+            Print(io.Out, "written: " + Local(pictureFile));
+        return int(ExitDone);
+    });
+}
+
+int RunImport(const QString& romFile, const QString& pictureFile, const QString& outFile, const TCommandOutput& io)
+{
+    return Guarded(io, [&] {
+        TFontData data;
+        if (!LoadRom(data, romFile, io))
+            return int(ExitRefused);
+        const TBitmap32 picture = LoadPictureFile(pictureFile);
+        if (!io.Quiet && (picture.Width() != ExchangeWidth || picture.Height() != ExchangeHeight))
+            Error(io, "note: " + Local(pictureFile) + " is " + std::to_string(picture.Width()) + " x "
+                          + std::to_string(picture.Height()) + " pixels, not " + std::to_string(ExchangeWidth) + " x "
+                          + std::to_string(ExchangeHeight) + "; font pixels it does not reach keep their values");
+        CopyPictureIntoFontSets(picture, data.MainFontBitmap, data.YellowFontBitmap);
+
+        const std::vector<TUncodedPixel> uncoded = FindUncodedPixels(data);
+        if (!uncoded.empty()) {
+            Error(io, Local(pictureFile) + ": " + std::to_string(uncoded.size())
+                          + (uncoded.size() == 1 ? " pixel has" : " pixels have")
+                          + " a colour without a code; nothing was written");
+            for (std::size_t i = 0; i < uncoded.size() && i < MaxListedPixels; ++i) {
+                const TUncodedPixel& p = uncoded[i];
+                const int pictureRow = p.Set == 0 ? p.Row : p.Row + FontHeight;
+                Print(io.Err, std::string("  ") + FontSetLayout(p.Set).Name + " column " + std::to_string(p.Column)
+                                  + ", row " + std::to_string(p.Row) + " (picture " + std::to_string(p.Column) + ","
+                                  + std::to_string(pictureRow) + "): " + ColourHex(p.Color));
+            }
+            if (uncoded.size() > MaxListedPixels)
+                Print(io.Err, "  ... and " + std::to_string(uncoded.size() - MaxListedPixels) + " more");
+            return int(ExitUncoded);
+        }
+
+        const std::vector<std::uint8_t> before = data.RomImage;
+        EncodeFontSets(data);
+        WriteWholeFile(outFile, data.RomImage.data(), data.RomImage.size());
+        if (!io.Quiet) {
+            std::size_t changed = 0;
+            for (std::size_t i = 0; i < before.size() && i < data.RomImage.size(); ++i)
+                changed += before[i] != data.RomImage[i];
+            Print(io.Out, "written: " + Local(outFile));
+            Print(io.Out, "changed-bytes: " + std::to_string(changed));
+        }
+        return int(ExitDone);
+    });
+}

@@ -1,0 +1,25 @@
+// Counting the 4-bit codes that a font set's pixels carry, and naming
+// colours, for quillfont's reports.
+#pragma once
+
+#include "gfx/Bitmap32.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct TCodeCounts {
+    std::array<std::int64_t, 16> ByCode{};  // pixels of each code, 0..15
+    std::int64_t WithoutCode = 0;           // pixels whose colour has no code
+};
+
+// Counts the pixels of `bitmap` by the code of their colour (red, green and
+// blue decide, as in the encoder).
+TCodeCounts CountPixelCodes(const TBitmap32& bitmap);
+
+// True for the ten codes of the game's palette; false for 2, 5, A, B, D, E,
+// which decode to colours of their own that the pen never puts down.
+bool HasPaletteColour(int code);
+
+// "#RRGGBB", upper-case digits; alpha is left out.
+std::string ColourHex(TColor32 c);
