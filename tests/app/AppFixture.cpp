@@ -1,0 +1,302 @@
+#include "AppFixture.h"
+
+#include "ColorPanel.h"
+#include "PaintBox32.h"
+#include "editor/EditorState.h"
+#include "support/RomFactory.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+// ---- Scripted dialogs ---------------------------------------------------------
+
+std::optional<QString> TScriptedDialogs::Answer(std::deque<std::optional<QString>>& answers,
+                                                const TFileDialogSettings& settings, bool save)
+{
+    Requests.push_back({settings.Name, settings.Filter, settings.DefaultSuffix, save});
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected file dialog " << settings.Name.toStdString();
+        return std::nullopt;
+    }
+    std::optional<QString> answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::optional<QString> TScriptedDialogs::RunOpenDialog(QWidget*, const TFileDialogSettings& settings)
+{
+    return Answer(OpenAnswers, settings, false);
+}
+
+std::optional<QString> TScriptedDialogs::RunSaveDialog(QWidget*, const TFileDialogSettings& settings)
+{
+    return Answer(SaveAnswers, settings, true);
+}
+
+void TScriptedDialogs::ShowMessage(QWidget*, const QString& text)
+{
+    Messages << text;
+}
+
+void TScriptedDialogs::ShowError(QWidget*, const QString& text)
+{
+    Errors << text;
+}
+
+void TScriptedDialogs::ShowModal(QDialog* dialog)
+{
+    ModalDialogs.push_back(dialog);
+}
+
+// ---- Helpers ------------------------------------------------------------------
+
+void ExpectSameEditor(const TEditorSnapshot& before, const TEditorSnapshot& after)
+{
+    EXPECT_TRUE(before.MainFont == after.MainFont) << "MainFontBitmap changed";
+    EXPECT_TRUE(before.YellowFont == after.YellowFont) << "YellowFontBitmap changed";
+    EXPECT_TRUE(before.WorkStrip == after.WorkStrip) << "WorkStrip changed";
+    EXPECT_TRUE(before.RomImage == after.RomImage) << "RomImage changed";
+    EXPECT_EQ(before.CurPos, after.CurPos);
+    EXPECT_EQ(before.ActiveFontSet, after.ActiveFontSet);
+    EXPECT_EQ(before.FontModified, after.FontModified);
+    EXPECT_EQ(before.ItalicMode, after.ItalicMode);
+    EXPECT_EQ(before.PenColor, after.PenColor);
+    EXPECT_EQ(before.SelectorIndex, after.SelectorIndex);
+    EXPECT_EQ(before.SelectorText, after.SelectorText);
+    EXPECT_EQ(before.ScrollValue, after.ScrollValue);
+    EXPECT_EQ(before.ScrollMax, after.ScrollMax);
+}
+
+std::vector<std::uint8_t> WithFontPixels(std::vector<std::uint8_t> rom, const TRelease& release,
+                                         const std::vector<TFontPixel>& pixels)
+{
+    for (const TFontPixel& p : pixels) {
+        const int offset = p.Set == 0 ? release.MainFontOffset : release.YellowFontOffset;
+        std::uint8_t& byte = rom.at(std::size_t(offset + p.Row * FontSetLayout(p.Set).BytesPerRow + p.Column / 2));
+        if (p.Column % 2 == 0)
+            byte = std::uint8_t((p.Code << 4) | (byte & 0x0F));
+        else
+            byte = std::uint8_t((byte & 0xF0) | p.Code);
+    }
+    return rom;
+}
+
+int RomCode(const std::vector<std::uint8_t>& rom, const TRelease& release, FontSet set, int column, int row)
+{
+    const int offset = set == 0 ? release.MainFontOffset : release.YellowFontOffset;
+    const std::uint8_t byte = rom.at(std::size_t(offset + row * FontSetLayout(set).BytesPerRow + column / 2));
+    return column % 2 == 0 ? byte >> 4 : byte & 0x0F;
+}
+
+// ---- Fixture ------------------------------------------------------------------
+
+void AppFixture::SetUp()
+{
+    ASSERT_TRUE(TempDir.isValid());
+    Release = &ReleaseMK();
+    RomBytes = MakeRom(*Release, DefaultRomSize, 20240611u);
+    RomPath = WriteTempFile(QStringLiteral("game.rom"), RomBytes);
+    // Park the pointer away from where the window appears, so that the
+    // first move of a test always reaches the window as a move.
+    QCursor::setPos(0, 0);
+    ASSERT_NO_FATAL_FAILURE(CreateWindow());
+}
+
+void AppFixture::TearDown()
+{
+    Form.reset();
+    Dialogs = nullptr;
+}
+
+void AppFixture::CreateWindow()
+{
+    Form.reset();
+    auto seam = std::make_unique<TScriptedDialogs>();
+    Dialogs = seam.get();
+    Form = std::make_unique<TMainForm>(std::move(seam));
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+
+    // The About box holds controls of the same names, so the window's own
+    // controls are looked up below its client area.
+    QWidget* client = Form->findChild<QWidget*>(QStringLiteral("ClientArea"));
+    ASSERT_NE(client, nullptr);
+    auto find = [client]<class T>(T*& out, const char* name) {
+        out = client->findChild<T*>(QString::fromLatin1(name));
+        ASSERT_NE(out, nullptr) << name;
+    };
+    ASSERT_NO_FATAL_FAILURE(find(Button1, "Button1"));
+    ASSERT_NO_FATAL_FAILURE(find(Button2, "Button2"));
+    ASSERT_NO_FATAL_FAILURE(find(Button3, "Button3"));
+    ASSERT_NO_FATAL_FAILURE(find(FontSetCombobox, "FontSetCombobox"));
+    ASSERT_NO_FATAL_FAILURE(find(CheckBox1, "CheckBox1"));
+    ASSERT_NO_FATAL_FAILURE(find(Panel11, "Panel11"));
+    ASSERT_NO_FATAL_FAILURE(find(Image1, "Image1"));
+    ASSERT_NO_FATAL_FAILURE(find(Label1, "Label1"));
+    ASSERT_NO_FATAL_FAILURE(find(Label2, "Label2"));
+    ASSERT_NO_FATAL_FAILURE(find(FontPaintBox, "FontPaintBox"));
+    ASSERT_NO_FATAL_FAILURE(find(ScrollBar1, "ScrollBar1"));
+    ASSERT_NO_FATAL_FAILURE(find(EditPaintBox, "EditPaintBox"));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_NO_FATAL_FAILURE(find(Panels[std::size_t(i)], ("Panel" + std::to_string(i + 1)).c_str()));
+
+    auto action = [this](QAction*& out, const char* name) {
+        out = Form->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(out, nullptr) << name;
+    };
+    ASSERT_NO_FATAL_FAILURE(action(OpenROM1, "OpenROM1"));
+    ASSERT_NO_FATAL_FAILURE(action(CloseROM1, "CloseROM1"));
+    ASSERT_NO_FATAL_FAILURE(action(SaveROM1, "SaveROM1"));
+    ASSERT_NO_FATAL_FAILURE(action(Exit1, "Exit1"));
+    ASSERT_NO_FATAL_FAILURE(action(About1, "About1"));
+    ASSERT_NO_FATAL_FAILURE(action(ExportBMP1, "ExportBMP1"));
+    ASSERT_NO_FATAL_FAILURE(action(ImportBMP1, "ImportBMP1"));
+    auto menu = [this](QAction*& out, const char* name) {
+        QMenu* m = Form->findChild<QMenu*>(QString::fromLatin1(name));
+        ASSERT_NE(m, nullptr) << name;
+        out = m->menuAction();
+    };
+    ASSERT_NO_FATAL_FAILURE(menu(File1, "File1"));
+    ASSERT_NO_FATAL_FAILURE(menu(Font1, "Font1"));
+    ASSERT_NO_FATAL_FAILURE(menu(N1, "N1"));
+}
+
+QString AppFixture::TempPath(const QString& name) const
+{
+    return TempDir.filePath(name);
+}
+
+QString AppFixture::WriteTempFile(const QString& name, const std::vector<std::uint8_t>& bytes) const
+{
+    const QString path = TempPath(name);
+    WriteBytes(path.toStdString(), bytes);
+    return path;
+}
+
+void AppFixture::OpenRom(const QString& path)
+{
+    Dialogs->OpenAnswers.push_back(path);
+    QTest::mouseClick(Button1, Qt::LeftButton);
+}
+
+void AppFixture::CloseRom()
+{
+    QTest::mouseClick(Button2, Qt::LeftButton);
+}
+
+void AppFixture::SaveRomAs(const std::optional<QString>& path)
+{
+    Dialogs->SaveAnswers.push_back(path);
+    QTest::mouseClick(Button3, Qt::LeftButton);
+}
+
+void AppFixture::PickPen(int panelIndex)
+{
+    QTest::mouseClick(Panels[std::size_t(panelIndex)], Qt::LeftButton);
+}
+
+void AppFixture::ToggleItalic()
+{
+    QTest::mouseClick(CheckBox1, Qt::LeftButton);
+}
+
+QPoint AppFixture::CellCentre(int column, int row)
+{
+    return {column * 50 + 25, row * 43 + 21};
+}
+
+void AppFixture::MoveOverEditBox(QPoint pos)
+{
+    QTest::mouseMove(EditPaintBox, pos);
+}
+
+void AppFixture::MoveAwayFromEditBox()
+{
+    // Onto the strip overview, above the edit box.
+    QTest::mouseMove(FontPaintBox, QPoint(250, 10));
+}
+
+void AppFixture::PaintCell(int column, int row)
+{
+    const QPoint pos = CellCentre(column, row);
+    MoveOverEditBox(pos);
+    QTest::mouseClick(EditPaintBox, Qt::LeftButton, {}, pos);
+}
+
+TEditorSnapshot AppFixture::Snapshot() const
+{
+    TEditorSnapshot s;
+    s.MainFont = Form->Fonts.MainFontBitmap;
+    s.YellowFont = Form->Fonts.YellowFontBitmap;
+    s.WorkStrip = Form->Editor.WorkStrip;
+    s.RomImage = Form->Fonts.RomImage;
+    s.CurPos = Form->Editor.CurPos;
+    s.ActiveFontSet = Form->Editor.ActiveFontSet;
+    s.FontModified = Form->Editor.FontModified;
+    s.ItalicMode = Form->Editor.ItalicMode;
+    s.PenColor = Form->Editor.PenColor;
+    s.SelectorIndex = FontSetCombobox->currentIndex();
+    s.SelectorText = FontSetCombobox->currentText();
+    s.ScrollValue = ScrollBar1->value();
+    s.ScrollMax = ScrollBar1->maximum();
+    return s;
+}
+
+namespace {
+
+constexpr TColor32 Shown(TColor32 c) { return c & 0x00FFFFFFu; }
+
+} // namespace
+
+void AppFixture::ExpectOverviewMatchesState()
+{
+    ASSERT_EQ(FontPaintBox->size(), QSize(500, 21));
+    const TEditorState& ed = Form->Editor;
+    const TBitmap32& buffer = FontPaintBox->Buffer();
+    int mismatches = 0;
+    std::string first;
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 500; ++x) {
+            const int column = x * 167 / 500, row = y * 7 / 21;
+            const int stripColumn = ed.CurPos + column - 83;
+            TColor32 expected = stripColumn >= 0 && stripColumn < ed.WorkStrip.Width()
+                                    ? ed.WorkStrip.Pixel(stripColumn, row)
+                                    : ed.StripBackColor;
+            if (column >= 83 && column <= 92)
+                expected = BlendPixel(CursorColor, expected);
+            if (Shown(buffer.Pixel(x, y)) != Shown(expected) && mismatches++ == 0)
+                first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    EXPECT_EQ(mismatches, 0) << "overview pixels differ, " << first;
+}
+
+void AppFixture::ExpectEditBoxMatchesState()
+{
+    ASSERT_EQ(EditPaintBox->size(), QSize(500, 300));
+    const TEditorState& ed = Form->Editor;
+    const TBitmap32& buffer = EditPaintBox->Buffer();
+    int mismatches = 0;
+    std::string first;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 500; ++x) {
+            const int column = x * 10 / 500, row = y * 7 / 300;
+            const bool preview = ed.HoverX == column && ed.HoverY == row;
+            const TColor32 expected = preview ? ed.PenColor : ed.WorkStrip.Pixel(ed.CurPos + column, row);
+            if (Shown(buffer.Pixel(x, y)) != Shown(expected) && mismatches++ == 0)
+                first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    EXPECT_EQ(mismatches, 0) << "edit box pixels differ, " << first;
+}
+
+QString AppFixture::CursorLabel() const
+{
+    return Label1->text();
+}

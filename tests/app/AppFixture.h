@@ -1,0 +1,166 @@
+// Shared set-up of the widget tests: a dialog seam that answers file
+// dialogs from a script and records every message, and a fixture that shows
+// a fresh main window over a generated ROM file in a temporary folder.
+#pragma once
+
+#include "DialogSeam.h"
+#include "MainUnit.h"
+#include "fontdata/RomImage.h"
+
+#include <QPoint>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class TColorPanel;
+class TPaintBox32;
+
+// One file dialog the window asked for.
+struct TDialogRequest {
+    QString Name;
+    QString Filter;
+    QString DefaultSuffix;
+    bool Save = false;
+};
+
+// Answers each file dialog with the next scripted name (std::nullopt is a
+// cancel). A dialog that nothing was scripted for fails the test.
+class TScriptedDialogs : public TDialogSeam {
+public:
+    std::deque<std::optional<QString>> OpenAnswers;
+    std::deque<std::optional<QString>> SaveAnswers;
+
+    std::vector<TDialogRequest> Requests;
+    QStringList Messages;
+    QStringList Errors;
+    std::vector<QDialog*> ModalDialogs;
+
+    std::optional<QString> RunOpenDialog(QWidget* parent, const TFileDialogSettings& settings) override;
+    std::optional<QString> RunSaveDialog(QWidget* parent, const TFileDialogSettings& settings) override;
+    void ShowMessage(QWidget* parent, const QString& text) override;
+    void ShowError(QWidget* parent, const QString& text) override;
+    void ShowModal(QDialog* dialog) override;
+
+private:
+    std::optional<QString> Answer(std::deque<std::optional<QString>>& answers, const TFileDialogSettings& settings,
+                                  bool save);
+};
+
+// What the editor holds, for "nothing changed" checks.
+struct TEditorSnapshot {
+    TBitmap32 MainFont, YellowFont, WorkStrip;
+    std::vector<std::uint8_t> RomImage;
+    int CurPos = 0;
+    int ActiveFontSet = 0;
+    bool FontModified = false;
+    bool ItalicMode = true;
+    TColor32 PenColor = 0;
+    int SelectorIndex = 0;
+    QString SelectorText;
+    int ScrollValue = 0;
+    int ScrollMax = 0;
+};
+
+void ExpectSameEditor(const TEditorSnapshot& before, const TEditorSnapshot& after);
+
+// A pixel of a font set written by the test, as a nibble of the saved ROM.
+struct TFontPixel {
+    FontSet Set;
+    int Column, Row;
+    int Code;
+};
+
+// `rom` with the nibbles of the given font pixels replaced: byte offset =
+// set offset + row * bytes per row + column / 2, high nibble for an even
+// column.
+std::vector<std::uint8_t> WithFontPixels(std::vector<std::uint8_t> rom, const TRelease& release,
+                                         const std::vector<TFontPixel>& pixels);
+
+// The 4-bit code stored in `rom` for a font pixel.
+int RomCode(const std::vector<std::uint8_t>& rom, const TRelease& release, FontSet set, int column, int row);
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A fresh window, shown, with every control looked up; replaces any
+    // previous one.
+    void CreateWindow();
+
+    // Paths and files in the test's temporary folder.
+    QString TempPath(const QString& name) const;
+    QString WriteTempFile(const QString& name, const std::vector<std::uint8_t>& bytes) const;
+
+    // Commands, driven through the controls.
+    void OpenRom(const QString& path);   // scripts the dialog, clicks Button1
+    void OpenGoodRom() { OpenRom(RomPath); }
+    void CloseRom();                     // clicks Button2
+    void SaveRomAs(const std::optional<QString>& path);  // scripts the dialog, clicks Button3
+    void PickPen(int panelIndex);        // clicks Panel(index + 1)
+    void ToggleItalic();                 // clicks CheckBox1
+
+    // Pointer over the edit box (a move without buttons, as the pointer
+    // moves on screen), and a primary click at the same place.
+    static QPoint CellCentre(int column, int row);
+    void MoveOverEditBox(QPoint pos);
+    void MoveAwayFromEditBox();
+    void PaintCell(int column, int row);
+
+    TEditorSnapshot Snapshot() const;
+
+    // Expected pictures of the two paint boxes for the editor's current
+    // state, compared on the shown colour channels.
+    void ExpectOverviewMatchesState();
+    void ExpectEditBoxMatchesState();
+
+    QString CursorLabel() const;
+
+    QTemporaryDir TempDir;
+    const TRelease* Release = nullptr;
+    std::vector<std::uint8_t> RomBytes;
+    QString RomPath;
+
+    std::unique_ptr<TMainForm> Form;
+    TScriptedDialogs* Dialogs = nullptr;  // owned by Form
+
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QComboBox* FontSetCombobox = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QWidget* Panel11 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    TPaintBox32* FontPaintBox = nullptr;
+    QScrollBar* ScrollBar1 = nullptr;
+    TPaintBox32* EditPaintBox = nullptr;
+    std::array<TColorPanel*, 10> Panels{};
+    QAction* OpenROM1 = nullptr;
+    QAction* CloseROM1 = nullptr;
+    QAction* SaveROM1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* About1 = nullptr;
+    QAction* ExportBMP1 = nullptr;
+    QAction* ImportBMP1 = nullptr;
+    QAction* File1 = nullptr;
+    QAction* Font1 = nullptr;
+    QAction* N1 = nullptr;
+};
