@@ -60,6 +60,27 @@ private:
     bool pushed_ = false;
 };
 
+// The strip's scroll bar. Qt's scroll bar inverts its controls for the
+// wheel's sake, which turns Left and Right the wrong way round; here Left
+// moves one column left and Right one column right.
+class TStripScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        if ((key == Qt::Key_Left || key == Qt::Key_Right)
+            && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            triggerAction(key == Qt::Key_Left ? SliderSingleStepSub : SliderSingleStepAdd);
+            event->accept();
+            return;
+        }
+        QScrollBar::keyPressEvent(event);
+    }
+};
+
 } // namespace
 
 
@@ -221,7 +242,8 @@ void TMainForm::BuildControls()
 
     FontPaintBox = Place(new TPaintBox32(Panel11), "FontPaintBox", 0, 0, 500, 21);
 
-    ScrollBar1 = Place(new QScrollBar(Qt::Horizontal, Panel11), "ScrollBar1", 0, 27, 500, 17);
+    ScrollBar1 = Place(new TStripScrollBar(Qt::Horizontal, Panel11), "ScrollBar1", 0, 27, 500, 17);
+    ScrollBar1->setFocusPolicy(Qt::StrongFocus);  // reachable with Tab, scrolls with the arrow keys
     ScrollBar1->setRange(0, 0);
     ScrollBar1->setSingleStep(1);
     ScrollBar1->setPageStep(1);
@@ -370,6 +392,10 @@ void TMainForm::SetEditingState(bool editing)
     OpenROM1->setEnabled(!editing);
     Button2->setVisible(editing);
     CloseROM1->setEnabled(editing);
+    // Hiding Open ROM would hand the focus to the selector's text field,
+    // where digits type text; start on the edit box, where they pick colours.
+    if (editing)
+        EditPaintBox->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::Button1Click() { OpenRom(); }
