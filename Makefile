@@ -1,5 +1,6 @@
 # make run   - set up, build and start the editor
 # make test  - set up, build and run every test
+# make bench - build and run the performance benchmarks (build-bench, Release)
 BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
@@ -22,6 +23,12 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+bench:
+	@QFE_EXTRA_PACKAGES="python3 $$QFE_EXTRA_PACKAGES" bash scripts/deps.sh
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQFE_BUILD_BENCH=ON >/dev/null
+	@cmake --build build-bench -j$(JOBS) --target qfe_benchmarks
+	python3 bench/run.py --build-dir build-bench
 
 clean:
 	rm -rf $(BUILD)

@@ -79,7 +79,8 @@ public:
 
     // Copies srcRect of this bitmap onto dstRect of `dst` (plain copy for
     // equal sizes, nearest-neighbour stretch otherwise), in this bitmap's
-    // DrawMode, after the source cut described above.
+    // DrawMode, after the source cut described above. `dst` is another bitmap
+    // than this one.
     void DrawTo(TBitmap32& dst, const TRect& dstRect, const TRect& srcRect) const;
 
     friend bool operator==(const TBitmap32& a, const TBitmap32& b)

@@ -1,0 +1,99 @@
+// The common part of the two start-up harnesses (qfe_startup_editor and
+// qfe_startup_baseline): shows the window, waits for its first expose, runs
+// the harness's step (opening a ROM, or nothing), lets the event loop paint
+// what the step changed, then prints one line of figures and quits:
+//
+//   shown_ms=<main() to the first expose> done_ms=<main() to the figures>
+//   rss_kb=<VmRSS> hwm_kb=<VmHWM>
+//
+// bench/startup.py times each process from spawn to exit around this.
+#pragma once
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace harness {
+
+using TClock = std::chrono::steady_clock;
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when missing.
+inline long StatusKb(const char* field)
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+            value = std::strtol(line + n + 1, nullptr, 10);
+            break;
+        }
+    std::fclose(f);
+    return value;
+}
+
+inline double MsSince(TClock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(TClock::now() - t).count();
+}
+
+// Sees the first expose of the window's native window.
+class TFirstExpose : public QObject {
+public:
+    TFirstExpose(QWidget& window, std::function<void()> onShown) : window_(window), onShown_(std::move(onShown)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!seen_ && event->type() == QEvent::Expose && watched == window_.windowHandle()
+            && window_.windowHandle()->isExposed()) {
+            seen_ = true;
+            // Continue once the expose has been handled: by then the window's
+            // first picture is painted and flushed.
+            QTimer::singleShot(0, this, onShown_);
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    std::function<void()> onShown_;
+    bool seen_ = false;
+};
+
+// Shows `window`; after its first expose runs `step` (false: failed, exit
+// status 2), processes the events it caused, prints the figures and quits.
+inline int Run(QApplication& app, QWidget& window, const std::function<bool()>& step, TClock::time_point started)
+{
+    int status = 0;
+    double shownMs = 0;
+    TFirstExpose watch(window, [&] {
+        shownMs = MsSince(started);
+        if (!step()) {
+            status = 2;
+        } else {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        std::printf("shown_ms=%.3f done_ms=%.3f rss_kb=%ld hwm_kb=%ld\n", shownMs, MsSince(started), StatusKb("VmRSS"),
+                    StatusKb("VmHWM"));
+        std::fflush(stdout);
+        QCoreApplication::exit(status);
+    });
+    app.installEventFilter(&watch);
+    window.show();
+    const int rc = app.exec();
+    app.removeEventFilter(&watch);
+    return rc;
+}
+
+} // namespace harness
