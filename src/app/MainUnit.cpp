@@ -97,7 +97,6 @@ TMainForm::TMainForm(std::unique_ptr<TDialogSeam> dialogs, QWidget* parent)
     // The window cannot be resized: the client area is fixed at 517 x 473.
     adjustSize();
     setFixedSize(sizeHint());
-    form1_ = new TForm1(this);
     BuildShortcuts();
 }
 
@@ -234,7 +233,10 @@ void TMainForm::BuildControls()
     Panel11->setEnabled(false);
 
     Label1 = Place(new QLabel(QStringLiteral("Cursor Position:"), Panel11), "Label1", 0, 412, 76, 13);
-    Label1->adjustSize();
+    // Wide enough for the longest caption once, so a pointer move never
+    // re-lays the label out.
+    Label1->resize(Label1->fontMetrics().horizontalAdvance(QStringLiteral("Cursor Position: 10x7")) + 4,
+                   std::max(13, Label1->sizeHint().height()));
     Label3 = Place(new QLabel(QStringLiteral("For ROM modders"), Panel11), "Label3", 419, 412, 81, 13);
     Label3->setEnabled(false);
     Label3->adjustSize();
@@ -413,6 +415,10 @@ void TMainForm::Exit1Click()
 
 void TMainForm::About1Click()
 {
+    // Made at the first showing (it is not needed to start up), then the
+    // same box every time.
+    if (!form1_)
+        form1_ = new TForm1(this);
     dialogs_->ShowModal(form1_);
 }
 
@@ -518,7 +524,6 @@ void TMainForm::EditPaintBoxMouseMove(int x, int y)
     Editor.HoverX = cell.X;
     Editor.HoverY = cell.Y;
     Label1->setText(QStringLiteral("Cursor Position: %1x%2").arg(cell.X + 1).arg(cell.Y + 1));
-    Label1->adjustSize();
     if (Editor.MouseDrawing)
         DrawPoint();
     else

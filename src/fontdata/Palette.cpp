@@ -87,7 +87,7 @@ int HexTextToInt(std::string_view text)
 
 TColor32 GetColor(std::string_view HEXStr)
 {
-    return CodeColor(HexTextToInt("$" + std::string(HEXStr)));
+    return CodeColor(HexTextToInt(std::string("$").append(HEXStr)));
 }
 
 std::string GetColorHEX(std::uint8_t r, std::uint8_t g, std::uint8_t b)
