@@ -16,13 +16,12 @@ QColor PaletteColor(int code)
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
-// Five 5 x 7 glyphs of our own, one row a string, '#' a set pixel.
+// Four 5 x 7 glyphs of our own, one row a string, '#' a set pixel.
 const char* const kGlyphs[][7] = {
     {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"},  // Q
     {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."},  // U
     {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."},  // I
     {"#....", "#....", "#....", "#....", "#....", "#....", "#####"},  // L
-    {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"},  // M
 };
 
 void DrawGlyph(QPainter& p, const char* const rows[7], int left, int top, int cell, const QColor& ink,
@@ -72,8 +71,9 @@ QImage DrawMainPicture()
     const int wordWidth = 5 * (5 * cell + cell) - cell;
     const int left = (500 - wordWidth) / 2;
     p.fillRect(left - 14, 70, wordWidth + 28, 7 * cell + 28, PaletteColor(15));
+    const int word[5] = {0, 1, 2, 3, 3};  // QUILL
     for (int i = 0; i < 5; ++i)
-        DrawGlyph(p, kGlyphs[i], left + i * 6 * cell, 84, cell, PaletteColor(1), PaletteColor(8));
+        DrawGlyph(p, kGlyphs[word[i]], left + i * 6 * cell, 84, cell, PaletteColor(1), PaletteColor(8));
 
     // The ten palette colours as a row of swatches.
     for (int i = 0; i < 10; ++i)
