@@ -38,17 +38,23 @@ void ExportBMP(const TBitmap32& mainFont, const TBitmap32& yellowFont, const QSt
 
 // Reads a picture from bytes. `extension` (lower case, without the dot)
 // chooses the reader for data that does not begin with "BM". A "BM" file with
-// 1 plane, 32 bits and no compression is read directly, keeping alpha; any
-// other picture goes through Qt's image readers and gets alpha 255 where it
-// has none. Throws EInputError / EFileError with the user's texts:
+// 1 plane, 32 bits and no compression is read directly, keeping alpha; a
+// GIF file by our own GIF reader (its first image on the file's screen, the
+// rest of the screen in the background colour, or transparent when the image
+// names a transparent colour; colour numbers past the table's end are black);
+// any other picture goes through Qt's image readers. Pictures without alpha
+// get alpha 255. A pixel that a damaged file never sets is colour 0 of the
+// picture's format (for a BMP with a colour table, its first colour), never
+// leftover memory. Throws EInputError / EFileError with the user's texts:
 //   "Stream read error", "Bitmap image is not valid",
 //   "Unknown picture file extension (.ext)", or a size refusal.
 // Fewer than 54 bytes, and a direct-path file with fewer pixel bytes than its
 // header promises (an offset past the end included), give EFileError
-// "Stream read error". A picture the bmp reader rejects (a "BM" file, or a
-// file named .bmp without "BM") gives EInputError "Bitmap image is not
-// valid"; one that another reader rejects gives EInputError "The picture
-// file cannot be read: <reader's reason>". A picture over MaxPicturePixels
+// "Stream read error"; so do any other uncompressed "BM" file short of its
+// rows and a GIF file that ends inside its first image. A picture the bmp
+// reader rejects (a "BM" file, or a file named .bmp without "BM") gives
+// EInputError "Bitmap image is not valid"; one that another reader rejects
+// gives EInputError "The picture file cannot be read: <reason>". A picture over MaxPicturePixels
 // gives EInputError "The picture is W x H pixels, more than the 67108864
 // pixels (64 megapixels) this editor reads." before its pixels are
 // allocated, whichever reader would read it.

@@ -17,8 +17,10 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -371,6 +373,196 @@ Bytes WithTinyPixels(Bytes header)
     return header;
 }
 
+Bytes WithPixelBytes(Bytes header, std::size_t count)
+{
+    header.resize(header.size() + count, 0x66);
+    return header;
+}
+
+// A GIF file of one image. Indices are the image's colour numbers row by
+// row, top row first; the file stores them interlaced when asked.
+struct TGif {
+    int Width = 0, Height = 0;  // the screen
+    std::vector<TColor32> GlobalTable;  // a power of two entries, or none
+    std::uint8_t Background = 0;
+    int Transparent = -1;
+    int Left = 0, Top = 0, ImageWidth = 0, ImageHeight = 0;
+    std::vector<TColor32> LocalTable;
+    bool Interlaced = false;
+    int MinCodeSize = 2;
+    std::vector<std::uint8_t> Indices;
+};
+
+// LZW codes as a GIF encoder writes them: a clear code first, the code size
+// growing as the table fills, a clear code when it is full.
+Bytes LzwCodes(const std::vector<std::uint8_t>& indices, int minCodeSize)
+{
+    const int clear = 1 << minCodeSize;
+    std::map<std::pair<int, int>, int> table;
+    int next = clear + 2, codeSize = minCodeSize + 1;
+    Bytes out;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    auto put = [&](int code) {
+        acc |= std::uint32_t(code) << bits;
+        for (bits += codeSize; bits >= 8; bits -= 8, acc >>= 8)
+            out.push_back(std::uint8_t(acc));
+    };
+    put(clear);
+    int prefix = -1;
+    for (const std::uint8_t k : indices) {
+        if (prefix < 0) {
+            prefix = k;
+            continue;
+        }
+        if (const auto it = table.find({prefix, k}); it != table.end()) {
+            prefix = it->second;
+            continue;
+        }
+        put(prefix);
+        if (next < 4096) {
+            table[{prefix, k}] = next++;
+            if (next > (1 << codeSize) && codeSize < 12)
+                ++codeSize;
+        } else {
+            put(clear);
+            table.clear();
+            next = clear + 2;
+            codeSize = minCodeSize + 1;
+        }
+        prefix = k;
+    }
+    if (prefix >= 0)
+        put(prefix);
+    put(clear + 1);
+    if (bits > 0)
+        out.push_back(std::uint8_t(acc));
+    return out;
+}
+
+Bytes GifFile(const TGif& g)
+{
+    auto tableFlags = [](const std::vector<TColor32>& t) {
+        int k = 0;
+        while ((2u << k) < t.size())
+            ++k;
+        return std::uint8_t(t.empty() ? 0 : 0x80 | k);
+    };
+    auto putTable = [](Bytes& out, const std::vector<TColor32>& t) {
+        for (const TColor32 c : t)
+            out.insert(out.end(), {RedOf(c), GreenOf(c), BlueOf(c)});
+    };
+    auto put16 = [](Bytes& out, int v) { out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+
+    Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    put16(out, g.Width);
+    put16(out, g.Height);
+    out.insert(out.end(), {tableFlags(g.GlobalTable), g.Background, 0});
+    putTable(out, g.GlobalTable);
+    if (g.Transparent >= 0)
+        out.insert(out.end(), {0x21, 0xF9, 4, 1, 0, 0, std::uint8_t(g.Transparent), 0});
+    out.push_back(0x2C);
+    put16(out, g.Left);
+    put16(out, g.Top);
+    put16(out, g.ImageWidth);
+    put16(out, g.ImageHeight);
+    out.push_back(std::uint8_t(tableFlags(g.LocalTable) | (g.Interlaced ? 0x40 : 0)));
+    putTable(out, g.LocalTable);
+
+    std::vector<std::uint8_t> stored;
+    std::vector<int> rows;
+    if (g.Interlaced) {
+        for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+            for (int y = first; y < g.ImageHeight; y += step)
+                rows.push_back(y);
+    } else {
+        for (int y = 0; y < g.ImageHeight; ++y)
+            rows.push_back(y);
+    }
+    for (const int y : rows)
+        stored.insert(stored.end(), g.Indices.begin() + std::ptrdiff_t(y) * g.ImageWidth,
+                      g.Indices.begin() + std::ptrdiff_t(y + 1) * g.ImageWidth);
+
+    out.push_back(std::uint8_t(g.MinCodeSize));
+    const Bytes codes = LzwCodes(stored, g.MinCodeSize);
+    for (std::size_t at = 0; at < codes.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
+        out.push_back(std::uint8_t(n));
+        out.insert(out.end(), codes.begin() + std::ptrdiff_t(at), codes.begin() + std::ptrdiff_t(at + n));
+    }
+    out.insert(out.end(), {0, 0x3B});
+    out.resize(std::max<std::size_t>(out.size(), 64), 0);  // the reader wants 54 bytes at least
+    return out;
+}
+
+// A 4 x 4 GIF image of 4 colours whose data is the given 3-bit codes (4 is
+// the clear code, 5 the end code).
+Bytes GifWithCodes(const std::vector<int>& codes)
+{
+    Bytes out = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x81, 0, 0};
+    out.resize(out.size() + 12, 0x40);
+    out.insert(out.end(), {0x2C, 0, 0, 0, 0, 4, 0, 4, 0, 0, 2});
+    Bytes data;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (const int code : codes) {
+        acc |= std::uint32_t(code) << bits;
+        for (bits += 3; bits >= 8; bits -= 8, acc >>= 8)
+            data.push_back(std::uint8_t(acc));
+    }
+    if (bits > 0)
+        data.push_back(std::uint8_t(acc));
+    out.push_back(std::uint8_t(data.size()));
+    Append(out, data);
+    out.insert(out.end(), {0, 0x3B});
+    out.resize(64, 0);
+    return out;
+}
+
+std::vector<TColor32> GifTable(int n, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<TColor32> t;
+    for (int i = 0; i < n; ++i)
+        t.push_back(TColor32(rng()) | 0xFF000000u);
+    return t;
+}
+
+std::vector<std::uint8_t> GifIndices(int count, int colours, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> v(std::size_t(count), 0);
+    for (auto& i : v)
+        i = std::uint8_t(rng() % std::uint32_t(colours));
+    return v;
+}
+
+// A 20 x 12 GIF image on a 20 x 12 screen, 4 colours.
+TGif PlainGif()
+{
+    TGif g;
+    g.Width = g.ImageWidth = 20;
+    g.Height = g.ImageHeight = 12;
+    g.GlobalTable = GifTable(4, 1);
+    g.Indices = GifIndices(20 * 12, 4, 2);
+    return g;
+}
+
+// "BM", the file header and the 12-byte core header (16-bit sizes).
+Bytes CoreBmpHeader(std::uint16_t width, std::uint16_t height, std::uint16_t bits)
+{
+    Bytes h(26, 0);
+    h[0] = 'B';
+    h[1] = 'M';
+    Put32(h, 10, 26);
+    Put32(h, 14, 12);
+    Put16(h, 18, width);
+    Put16(h, 20, height);
+    Put16(h, 22, 1);
+    Put16(h, 24, bits);
+    return h;
+}
+
 std::string Refusal(const char* size)
 {
     return std::string("The picture is ") + size + " pixels, more than the 67108864 pixels (64 megapixels) this editor reads.";
@@ -425,6 +617,31 @@ TEST_F(ExchangeTest, BadPicturesFailWithTheirMessageAndChangeNothing)
         {"broken PNG", "a.png", [] { Bytes b = PngHeaderOnly(4, 4); b[20] ^= 0xFF; return b; }, cannotRead, true,
          TErrorKind::Input},
         {"PNG named .jpg", "a.jpg", [] { return PngHeaderOnly(4, 4); }, cannotRead, true, TErrorKind::Input},
+        // Found by fuzzing: Qt's bmp reader took these, leaving the rows the
+        // file does not hold as leftover memory.
+        {"24-bit BMP one byte short", "a.bmp", [] { return WithPixelBytes(BmpHeader(4, 4, 24), 47); }, readError,
+         false, TErrorKind::File},
+        {"8-bit BMP one byte short", "a.bmp",
+         [] { return WithPixelBytes(WithPixelBytes(BmpHeader(5, -3, 8, 40, 54 + 1024), 1024), 23); }, readError,
+         false, TErrorKind::File},
+        {"16-bit bit-field BMP one byte short", "a.bmp",
+         [] { return WithPixelBytes(WithPixelBytes(BmpHeader(4, 4, 16, 40, 54 + 12, 3), 12), 31); }, readError, false,
+         TErrorKind::File},
+        {"core-header 24-bit BMP one byte short", "a.bmp", [] { return WithPixelBytes(CoreBmpHeader(10, 2, 24), 63); },
+         readError, false, TErrorKind::File},
+        {"24-bit BMP, offset past the end", "a.bmp",
+         [] { return WithPixelBytes(BmpHeader(2, 2, 24, 40, 100000), 16); }, readError, false, TErrorKind::File},
+        {"GIF cut inside its image data", "a.gif", [] { Bytes b = GifFile(PlainGif()); b.resize(80); return b; },
+         readError, false, TErrorKind::File},
+        {"GIF whose data ends before its last pixel", "a.gif", [] { return GifWithCodes({4, 1, 2, 5}); },
+         cannotRead + "the GIF image data ends before its last pixel", false, TErrorKind::Input},
+        {"GIF with a code not yet in its table", "a.gif", [] { return GifWithCodes({4, 1, 7}); },
+         cannotRead + "the GIF image data is damaged", false, TErrorKind::Input},
+        {"GIF without an image", "a.gif",
+         [] { Bytes b = GifFile(PlainGif()); b.resize(13 + 12); b.push_back(0x3B); b.resize(64); return b; },
+         cannotRead + "the GIF file holds no image", false, TErrorKind::Input},
+        {"GIF screen 10000 x 10000", "a.gif", [] { TGif g = PlainGif(); g.Width = g.Height = 10000; return GifFile(g); },
+         Refusal("10000 x 10000"), false, TErrorKind::Input},
     };
 
     for (const auto& c : cases) {
@@ -453,6 +670,144 @@ TEST_F(ExchangeTest, BadPicturesFailWithTheirMessageAndChangeNothing)
         }
         EXPECT_EQ(fonts.MainFontBitmap, main);
         EXPECT_EQ(fonts.YellowFontBitmap, yellow);
+    }
+}
+
+// GIF files are read by our own reader: the first image on the screen, the
+// rest of the screen in the background colour (or transparent), interlaced
+// rows put back in order, the code table refilled as often as the data
+// restarts it.
+TEST_F(ExchangeTest, GifFilesGiveTheirFirstImageOnTheScreen)
+{
+    const struct {
+        const char* Name;
+        std::function<TGif()> Make;
+    } cases[] = {
+        {"one image covering the screen", [] { return PlainGif(); }},
+        {"an image with its own table inside a larger screen",
+         [] {
+             TGif g = PlainGif();
+             g.Width = 30, g.Height = 10, g.Background = 2;
+             g.Left = 5, g.Top = 3, g.ImageWidth = 7, g.ImageHeight = 4;
+             g.LocalTable = GifTable(8, 3);
+             g.MinCodeSize = 3;
+             g.Indices = GifIndices(7 * 4, 8, 4);
+             return g;
+         }},
+        {"a transparent colour",
+         [] {
+             TGif g = PlainGif();
+             g.Width = 25, g.Height = 14, g.Left = 3, g.Top = 2, g.Transparent = 1;
+             return g;
+         }},
+        {"interlaced rows",
+         [] {
+             TGif g = PlainGif();
+             g.Width = g.ImageWidth = 6;
+             g.Height = g.ImageHeight = 19;
+             g.Interlaced = true;
+             g.Indices = GifIndices(6 * 19, 4, 5);
+             return g;
+         }},
+        {"the code table fills and starts again",
+         [] {
+             TGif g;
+             g.Width = g.ImageWidth = 200;
+             g.Height = g.ImageHeight = 60;
+             g.GlobalTable = GifTable(256, 6);
+             g.MinCodeSize = 8;
+             g.Indices = GifIndices(200 * 60, 256, 7);
+             return g;
+         }},
+        {"long runs of one colour",
+         [] {
+             TGif g = PlainGif();
+             g.Width = g.ImageWidth = 100;
+             g.Height = g.ImageHeight = 50;
+             g.Indices.assign(100 * 50, 3);
+             return g;
+         }},
+        {"colour numbers past the end of the table",
+         [] {
+             TGif g = PlainGif();
+             g.GlobalTable = GifTable(2, 8);
+             return g;
+         }},
+        {"an image reaching past the screen",
+         [] {
+             TGif g = PlainGif();
+             g.Width = 10, g.Height = 5, g.Left = 6, g.Top = 3, g.ImageWidth = 8, g.ImageHeight = 4;
+             g.Indices = GifIndices(8 * 4, 4, 9);
+             return g;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TGif g = c.Make();
+        const std::vector<TColor32>& table = g.LocalTable.empty() ? g.GlobalTable : g.LocalTable;
+        auto colour = [](const std::vector<TColor32>& t, int i) {
+            return std::size_t(i) < t.size() ? t[std::size_t(i)] : Color32(0, 0, 0);
+        };
+        const TColor32 fill =
+            g.Transparent >= 0 ? colour(table, g.Transparent) & 0x00FFFFFFu : colour(g.GlobalTable, g.Background);
+        TBitmap32 expected(g.Width, g.Height);
+        for (int y = 0; y < g.Height; ++y)
+            for (int x = 0; x < g.Width; ++x) {
+                const int ix = x - g.Left, iy = y - g.Top;
+                const bool inImage = ix >= 0 && ix < g.ImageWidth && iy >= 0 && iy < g.ImageHeight;
+                const int index = inImage ? g.Indices[std::size_t(iy * g.ImageWidth + ix)] : -1;
+                expected.SetPixel(x, y, !inImage || index == g.Transparent ? fill : colour(table, index));
+            }
+
+        EXPECT_EQ(ReadPicture(GifFile(g), "gif"), expected);
+    }
+}
+
+// Run-length coded BMPs may leave pixels unset: an end of bitmap before the
+// last row, a delta that jumps ahead, data that stops. Those pixels take
+// colour 0 of the file's colour table, never leftover memory (found by
+// fuzzing; the sanitizer build fills fresh memory with 0xBE, so an unset
+// pixel would show as colour 190 or a transparent black).
+TEST_F(ExchangeTest, RunLengthBmpPixelsNeverSetTakeColourZero)
+{
+    auto tableColour = [](int i) { return Color32(std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7 + 16)); };
+    struct TSetPixel {
+        int X, Y, Index;
+    };
+    const struct {
+        const char* Name;
+        std::uint16_t Bits;
+        std::uint32_t Compression;  // 1: 8-bit runs, 2: 4-bit runs
+        int Width, Height;          // bottom row first
+        Bytes Data;
+        std::vector<TSetPixel> Set;  // every other pixel is colour 0
+    } cases[] = {
+        {"8-bit runs, end of bitmap in the first row", 8, 1, 4, 4, {2, 5, 0, 1}, {{0, 3, 5}, {1, 3, 5}}},
+        {"8-bit runs, delta over pixels", 8, 1, 8, 8, {2, 5, 0, 2, 3, 3, 2, 7, 0, 1},
+         {{0, 7, 5}, {1, 7, 5}, {5, 4, 7}, {6, 4, 7}}},
+        {"8-bit runs, data stops", 8, 1, 8, 8, {3, 9}, {{0, 7, 9}, {1, 7, 9}, {2, 7, 9}}},
+        {"4-bit runs, end of bitmap in the first row", 4, 2, 8, 8, {4, 0x12, 0, 1},
+         {{0, 7, 1}, {1, 7, 2}, {2, 7, 1}, {3, 7, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int colours = 1 << c.Bits;
+        Bytes file = BmpHeader(c.Width, c.Height, c.Bits, 40, std::uint32_t(54 + 4 * colours), c.Compression);
+        for (int i = 0; i < colours; ++i) {
+            const TColor32 t = tableColour(i);
+            file.insert(file.end(), {BlueOf(t), GreenOf(t), RedOf(t), 0});
+        }
+        Append(file, c.Data);
+        Put32(file, 2, std::uint32_t(file.size()));
+
+        const TBitmap32 picture = ReadPicture(file, "bmp");
+        ASSERT_EQ(picture.Width(), c.Width);
+        ASSERT_EQ(picture.Height(), c.Height);
+        TBitmap32 expected(c.Width, c.Height);
+        expected.Clear(tableColour(0));
+        for (const auto& p : c.Set)
+            expected.SetPixel(p.X, p.Y, tableColour(p.Index));
+        EXPECT_EQ(picture, expected);
     }
 }
 
