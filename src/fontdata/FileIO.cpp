@@ -42,7 +42,11 @@ void WriteWholeFile(const QString& path, const std::uint8_t* data, std::size_t s
     if (QFileInfo(path).isDir())
         throw EFileError("Cannot create file \"" + FullPath(path) + "\". Is a directory");
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that every write reaches the temporary file here and a
+    // failure (a full disk) is seen by the loop below and by commit(). A
+    // buffered tail was only written by commit()'s own flush, whose failure
+    // it ignored: it renamed the truncated file over the target.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFileError("Cannot create file \"" + FullPath(path) + "\". " + file.errorString().toStdString());
     std::size_t done = 0;
     while (done < size) {
