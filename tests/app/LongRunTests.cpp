@@ -1,0 +1,72 @@
+// A bounded run of the seeded random editing session (tests/longrun) in the
+// real window: thousands of pointer moves, clicks, drags, scrolls, set
+// switches, italic toggles, undos, imports, exports and saves, each checked
+// against the plain model of the font sets, and a final save that must hold
+// exactly the model's pixels. The standalone tool runs the same session for
+// minutes.
+#include "AppFixture.h"
+
+#include "longrun/LongRunDriver.h"
+#include "support/RomFactory.h"
+
+namespace {
+
+// Per seed: enough for every kind of operation to come up many times (the
+// rarest, close and open, a dozen times), a few seconds in a release build.
+constexpr int kOperations = 2500;
+
+struct TLongRunCase {
+    const char* Name;
+    std::uint32_t Seed;
+    const TRelease& (*Release)();
+};
+
+void PrintTo(const TLongRunCase& c, std::ostream* os)
+{
+    *os << c.Name << ", seed " << c.Seed;
+}
+
+const TLongRunCase LongRunCases[] = {
+    {"ReleaseMK", 20241215u, &ReleaseMK},
+    {"ReleaseG", 7u, &ReleaseG},
+};
+
+class LongRun : public AppFixture, public ::testing::WithParamInterface<TLongRunCase> {};
+
+TEST_P(LongRun, RandomEditingSessionSavesExactlyTheModelsPixels)
+{
+    const TLongRunCase& c = GetParam();
+    const TRelease& release = c.Release();
+    const std::vector<std::uint8_t> rom = MakeRom(release, DefaultRomSize, c.Seed);
+    const QString romPath = WriteTempFile(QStringLiteral("start.rom"), rom);
+
+    TLongRunHooks hooks{
+        [this](const std::optional<QString>& answer) { Dialogs->OpenAnswers.push_back(answer); },
+        [this](const std::optional<QString>& answer) { Dialogs->SaveAnswers.push_back(answer); },
+        [this] { return Dialogs->Errors; },
+        [this] { return Dialogs->Messages; },
+    };
+    TLongRunDriver run(*Form, hooks, TempDir.path(), rom, release, c.Seed);
+    ASSERT_TRUE(run.Start(romPath)) << run.Failure();
+    for (int i = 0; i < kOperations; ++i)
+        ASSERT_TRUE(run.Step()) << run.Failure();
+    ASSERT_TRUE(run.Finish()) << run.Failure();
+
+    // The session did what it is there for: every kind of operation ran,
+    // painting reached the saved files, and the last file differs from the
+    // one opened.
+    for (int op = 0; op < int(TRunOp::Count); ++op)
+        EXPECT_GT(run.Count(TRunOp(op)), 0) << RunOpName(TRunOp(op));
+    EXPECT_GT(run.SavesChecked(), 10);
+    EXPECT_GT(run.ExportsChecked(), 5);
+    EXPECT_GT(run.PixelsPainted(), 1000);
+    const std::vector<std::uint8_t> final = ReadBytes(TempPath(QStringLiteral("final.rom")).toStdString());
+    EXPECT_EQ(final.size(), rom.size());
+    EXPECT_NE(final, rom);
+    EXPECT_TRUE(Dialogs->OpenAnswers.empty() && Dialogs->SaveAnswers.empty()) << "a scripted dialog never came";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LongRun, ::testing::ValuesIn(LongRunCases),
+                         [](const ::testing::TestParamInfo<TLongRunCase>& info) { return std::string(info.param.Name); });
+
+} // namespace

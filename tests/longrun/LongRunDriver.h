@@ -1,0 +1,666 @@
+// A seeded random editing session in the real main window, checked step by
+// step against TEditModel. Shared by the bounded run in the widget tests and
+// the standalone long-run tool; header-only so that both can build it
+// without another library.
+//
+// Every operation is made of the events a user's hand makes: pointer moves
+// (no button: the pointer itself moves, so the boxes see enter and leave),
+// presses, drags and releases on the edit box, clicks on the palette, the
+// check box and the buttons, keys on the scroll bar, the selector and the
+// window, and the menu commands with their file dialogs answered through
+// the dialog seam. After each operation the window's state is compared with
+// the model; every save and export is compared byte for byte with what the
+// model says the file must hold.
+#pragma once
+
+#include "ColorPanel.h"
+#include "MainUnit.h"
+#include "PaintBox32.h"
+#include "exchange/Exchange.h"
+#include "fontdata/Palette.h"
+#include "fontdata/RomImage.h"
+#include "support/EditModel.h"
+#include "support/RomFactory.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QUndoStack>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+// How the run reaches the dialog seam of the window it drives.
+struct TLongRunHooks {
+    std::function<void(const std::optional<QString>&)> AnswerOpen;  // next open dialog
+    std::function<void(const std::optional<QString>&)> AnswerSave;  // next save dialog
+    std::function<QStringList()> Errors;                            // error texts shown so far
+    std::function<QStringList()> Messages;                          // messages shown so far
+};
+
+enum class TRunOp {
+    Move,       // pointer over the edit box, no button
+    MoveAway,   // pointer onto the overview or the palette
+    Click,      // move, then a primary click on the edit box
+    Drag,       // primary button held over several moves, keys on the way
+    RightDrag,  // the same with the secondary button
+    PanelPen,   // a click on a palette panel
+    DigitPen,   // a digit key
+    Scroll,     // keys on the scroll bar
+    Undo,
+    Redo,
+    SwitchSet,  // up or down on the font-set selector
+    Italic,     // a click or Space on the check box
+    Save,       // Save ROM, by button or menu; sometimes cancelled
+    Export,     // Export BMP; sometimes cancelled
+    Import,     // Import BMP of an earlier export or a new picture
+    Reopen,     // Close ROM, then Open ROM of the last saved file
+    Count
+};
+
+inline const char* RunOpName(TRunOp op)
+{
+    static const char* const names[] = {"move",   "move away", "click", "drag",        "right drag", "panel pen",
+                                        "digit",  "scroll",    "undo",  "redo",        "switch set", "italic",
+                                        "save",   "export",    "import", "close+open"};
+    return names[int(op)];
+}
+
+class TLongRunDriver {
+public:
+    TLongRunDriver(TMainForm& form, TLongRunHooks hooks, const QString& folder, std::vector<std::uint8_t> rom,
+                   const TRelease& release, std::uint32_t seed)
+        : form_(form), hooks_(std::move(hooks)), folder_(folder), original_(std::move(rom)), release_(release),
+          seed_(seed), rng_(seed)
+    {
+    }
+
+    const std::string& Failure() const { return failure_; }
+    long Operations() const { return operations_; }
+    long Count(TRunOp op) const { return counts_[std::size_t(op)]; }
+    long SavesChecked() const { return savesChecked_; }
+    long ExportsChecked() const { return exportsChecked_; }
+    long RefusedSaves() const { return refusedSaves_; }
+    long PixelsPainted() const { return painted_; }
+    const TEditModel& Model() const { return model_; }
+
+    // Finds the controls and opens `romPath` (a file holding the driver's
+    // ROM) through Open ROM. The window must be in its no-ROM state.
+    bool Start(const QString& romPath)
+    {
+        QWidget* client = form_.findChild<QWidget*>(QStringLiteral("ClientArea"));
+        if (!client)
+            return Fail("no ClientArea");
+        auto find = [&]<class T>(T*& out, const char* name) {
+            out = client->findChild<T*>(QString::fromLatin1(name));
+            return out != nullptr || Fail(std::string("no control ") + name);
+        };
+        if (!find(button1_, "Button1") || !find(button2_, "Button2") || !find(button3_, "Button3")
+            || !find(selector_, "FontSetCombobox") || !find(italic_, "CheckBox1") || !find(overview_, "FontPaintBox")
+            || !find(scroll_, "ScrollBar1") || !find(box_, "EditPaintBox"))
+            return false;
+        for (int i = 0; i < 10; ++i)
+            if (!find(panels_[std::size_t(i)], ("Panel" + std::to_string(i + 1)).c_str()))
+                return false;
+        saveRom_ = form_.findChild<QAction*>(QStringLiteral("SaveROM1"));
+        exportBmp_ = form_.findChild<QAction*>(QStringLiteral("ExportBMP1"));
+        importBmp_ = form_.findChild<QAction*>(QStringLiteral("ImportBMP1"));
+        if (!saveRom_ || !exportBmp_ || !importBmp_)
+            return Fail("menu entries not found");
+
+        // Window shortcuts (undo, redo) fire only in the active window.
+        form_.activateWindow();
+        if (!QTest::qWaitForWindowActive(&form_))
+            return Fail("the window did not become active");
+
+        expectedErrors_ = int(hooks_.Errors().size());
+        hooks_.AnswerOpen(romPath);
+        QTest::mouseClick(button1_, Qt::LeftButton);
+        model_.Open(ReadFile(romPath), release_);
+        lastRom_ = romPath;
+        Log("open " + romPath.toStdString());
+        return Check();
+    }
+
+    // One random operation, then the comparison with the model.
+    bool Step()
+    {
+        if (!failure_.empty())
+            return false;
+        const TRunOp op = PickOp();
+        ++counts_[std::size_t(op)];
+        ++operations_;
+        switch (op) {
+        case TRunOp::Move: MoveTo(InsideBox()); break;
+        case TRunOp::MoveAway: MoveAway(); break;
+        case TRunOp::Click: ClickBox(); break;
+        case TRunOp::Drag: Drag(Qt::LeftButton); break;
+        case TRunOp::RightDrag: Drag(Qt::RightButton); break;
+        case TRunOp::PanelPen: PanelPen(); break;
+        case TRunOp::DigitPen: DigitPen(); break;
+        case TRunOp::Scroll: Scroll(); break;
+        case TRunOp::Undo: UndoKey(); break;
+        case TRunOp::Redo: RedoKey(); break;
+        case TRunOp::SwitchSet: SwitchSet(); break;
+        case TRunOp::Italic: ToggleItalic(Coin(2)); break;
+        case TRunOp::Save: Save(); break;
+        case TRunOp::Export: Export(); break;
+        case TRunOp::Import: Import(); break;
+        case TRunOp::Reopen: Reopen(); break;
+        case TRunOp::Count: break;
+        }
+        // What the event loop does between two actions of the user.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return failure_.empty() && Check();
+    }
+
+    // Makes sure a save can succeed (imports a clean picture when the sets
+    // hold a colour without a code), saves to a new file and compares it
+    // with the model.
+    bool Finish()
+    {
+        if (!failure_.empty())
+            return false;
+        if (model_.HasUncoded()) {
+            ImportPicture(RandomPicture(392, 14, false));
+            if (!Check())
+                return false;
+        }
+        const QString path = folder_ + QStringLiteral("/final.rom");
+        if (!SaveTo(path, true) || !Check())
+            return false;
+        if (!QFile::exists(path))
+            return Fail("the final save wrote no file");
+        return true;
+    }
+
+private:
+    // ---- randomness ------------------------------------------------------------
+    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool Coin(int oneIn) { return Uniform(0, oneIn - 1) == 0; }
+
+    TRunOp PickOp()
+    {
+        static constexpr std::array<int, std::size_t(TRunOp::Count)> weights = {
+            36, 6, 32, 24, 4, 10, 6, 20, 10, 6, 6, 6, 4, 3, 3, 1};
+        static const int total = [] {
+            int t = 0;
+            for (int w : weights)
+                t += w;
+            return t;
+        }();
+        int r = Uniform(0, total - 1);
+        for (std::size_t i = 0; i < weights.size(); ++i) {
+            if (r < weights[i])
+                return TRunOp(i);
+            r -= weights[i];
+        }
+        return TRunOp::Move;
+    }
+
+    QPoint InsideBox() { return NotNull({Uniform(0, box_->width() - 1), Uniform(0, box_->height() - 1)}); }
+    // A drag may leave the box; its moves still reach it.
+    QPoint AroundBox() { return NotNull({Uniform(-80, box_->width() + 80), Uniform(-60, box_->height() + 60)}); }
+    // QTest's mouse functions take the point (0, 0) to mean "the widget's
+    // centre"; the pixel next to it stands in for it.
+    static QPoint NotNull(QPoint p) { return p.isNull() ? QPoint(1, 0) : p; }
+    bool InBox(QPoint p) const { return box_->rect().contains(p); }
+    bool PointerOverBox() const { return InBox(box_->mapFromGlobal(QCursor::pos())); }
+
+    // ---- operations ----------------------------------------------------------------
+    void MoveTo(QPoint p)
+    {
+        // The pointer at its own position again makes no event; step aside
+        // first so that the box always hears of the move.
+        if (QCursor::pos() == box_->mapToGlobal(p)) {
+            const QPoint aside(p.x() >= 2 ? p.x() - 1 : p.x() + 1, p.y());
+            QTest::mouseMove(box_, aside);
+            model_.PointerMove(aside.x(), aside.y());
+        }
+        QTest::mouseMove(box_, p);
+        model_.PointerMove(p.x(), p.y());
+        Log("move " + Text(p));
+    }
+
+    void MoveAway()
+    {
+        const bool wasOver = PointerOverBox();
+        if (Coin(2))
+            QTest::mouseMove(overview_, QPoint(Uniform(0, overview_->width() - 1), Uniform(0, overview_->height() - 1)));
+        else
+            QTest::mouseMove(panels_[std::size_t(Uniform(0, 9))], QPoint(Uniform(0, 49), Uniform(0, 49)));
+        if (wasOver)
+            model_.PointerLeave();
+        Log("move away");
+    }
+
+    void ClickBox()
+    {
+        const QPoint p = InsideBox();
+        MoveTo(p);
+        QTest::mouseClick(box_, Qt::LeftButton, {}, p);
+        model_.Press();
+        CountPaint([&] { model_.Release(true); });
+        Log("click " + Text(p));
+    }
+
+    void Drag(Qt::MouseButton button)
+    {
+        QPoint p = InsideBox();
+        MoveTo(p);
+        QTest::mousePress(box_, button, {}, p);
+        model_.Press();
+        std::string path = Text(p);
+        const int steps = Uniform(1, 12);
+        for (int i = 0; i < steps; ++i) {
+            if (Coin(7)) {
+                path += " [" + KeyWhileDrawing() + "]";
+                continue;
+            }
+            p = Coin(5) ? AroundBox() : InsideBox();
+            QTest::mouseMove(box_, p);
+            CountPaint([&] { model_.PointerMove(p.x(), p.y()); });
+            path += " " + Text(p);
+        }
+        QTest::mouseRelease(box_, button, {}, p);
+        CountPaint([&] { model_.Release(button == Qt::LeftButton && InBox(p)); });
+        Log(std::string(button == Qt::LeftButton ? "drag " : "right drag ") + path);
+    }
+
+    // A key pressed while a mouse button is held on the edit box.
+    std::string KeyWhileDrawing()
+    {
+        switch (Uniform(0, 4)) {
+        case 0: DigitPen(); return "digit";
+        case 1: Scroll(); return "scroll";
+        case 2: UndoKey(); return "undo";
+        case 3: SwitchSet(); return "switch set";
+        default: ToggleItalic(false); return "italic";
+        }
+    }
+
+    void PanelPen()
+    {
+        const int panel = Uniform(0, 9);
+        QTest::mouseClick(panels_[std::size_t(panel)], Qt::LeftButton);
+        model_.PickPen(panel);
+        Log("panel " + std::to_string(panel + 1));
+    }
+
+    void DigitPen()
+    {
+        const int digit = Uniform(0, 9);
+        QTest::keyClick(&form_, Qt::Key(Qt::Key_0 + digit));
+        model_.PickPen(digit == 0 ? 9 : digit - 1);
+        Log("digit " + std::to_string(digit));
+    }
+
+    void Scroll()
+    {
+        // The scroll bar's keys: one column a step (its page is one column
+        // too; Page Down goes right), or to either end.
+        struct TScrollKey {
+            Qt::Key Key;
+            int Step;  // 0: Home, 2: End
+            const char* Name;
+        };
+        static const TScrollKey keys[] = {{Qt::Key_Right, 1, "right"},  {Qt::Key_Left, -1, "left"},
+                                          {Qt::Key_PageDown, 1, "pgdn"}, {Qt::Key_PageUp, -1, "pgup"},
+                                          {Qt::Key_Home, 0, "home"},    {Qt::Key_End, 2, "end"}};
+        const TScrollKey& k = keys[std::size_t(Coin(8) ? Uniform(4, 5) : Uniform(0, 3))];
+        const int repeat = k.Step == 0 || k.Step == 2 ? 1 : Uniform(1, 40);
+        for (int i = 0; i < repeat; ++i) {
+            QTest::keyClick(scroll_, k.Key);
+            model_.ScrollTo(k.Step == 0 ? 0 : k.Step == 2 ? model_.ScrollMax() : model_.CurPos + k.Step);
+        }
+        Log(std::string("scroll ") + k.Name + " x" + std::to_string(repeat));
+    }
+
+    void UndoKey()
+    {
+        QTest::keyClick(&form_, Qt::Key_Z, Qt::ControlModifier);
+        model_.Undo();
+        Log("undo");
+    }
+
+    void RedoKey()
+    {
+        if (Coin(2))
+            QTest::keyClick(&form_, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            QTest::keyClick(&form_, Qt::Key_Y, Qt::ControlModifier);
+        model_.Redo();
+        Log("redo");
+    }
+
+    void SwitchSet()
+    {
+        // Mostly toward the other set; sometimes past the end of the list,
+        // which selects nothing new.
+        const bool down = Coin(5) ? model_.ActiveSet == 1 : model_.ActiveSet == 0;
+        QTest::keyClick(selector_, down ? Qt::Key_Down : Qt::Key_Up);
+        model_.SelectSet(down ? 1 : 0);
+        Log(down ? "selector down" : "selector up");
+    }
+
+    void ToggleItalic(bool byMouse)
+    {
+        if (byMouse)
+            QTest::mouseClick(italic_, Qt::LeftButton);
+        else
+            QTest::keyClick(italic_, Qt::Key_Space);
+        model_.ToggleItalic();
+        Log(byMouse ? "italic click" : "italic space");
+    }
+
+    void Save()
+    {
+        if (Coin(10)) {
+            hooks_.AnswerSave(std::nullopt);
+            QTest::mouseClick(button3_, Qt::LeftButton);
+            model_.ApplyForSaveOrExport();
+            Log("save cancelled");
+            return;
+        }
+        SaveTo(folder_ + (Coin(2) ? QStringLiteral("/save-a.rom") : QStringLiteral("/save-b.rom")), Coin(3));
+    }
+
+    bool SaveTo(const QString& path, bool byMenu)
+    {
+        const std::optional<std::vector<std::uint8_t>> old =
+            QFile::exists(path) ? std::optional(ReadFile(path)) : std::nullopt;
+        hooks_.AnswerSave(path);
+        if (byMenu)
+            saveRom_->trigger();
+        else
+            QTest::mouseClick(button3_, Qt::LeftButton);
+        model_.ApplyForSaveOrExport();
+        Log("save " + path.toStdString());
+
+        if (model_.HasUncoded()) {
+            // A colour without a code: the save is refused and the file
+            // stays as it was.
+            ++refusedSaves_;
+            ++expectedErrors_;
+            const QStringList errors = hooks_.Errors();
+            if (errors.size() != expectedErrors_)
+                return Fail("a save with an uncoded colour showed " + std::to_string(errors.size()) + " errors, not "
+                            + std::to_string(expectedErrors_));
+            const QString text = errors.back();
+            if (!text.startsWith(QStringLiteral("Cannot save: pixel"))
+                && text != QStringLiteral("'$' is not a valid integer value"))
+                return Fail("unexpected error text for a refused save: " + text.toStdString());
+            if (old ? ReadFile(path) != *old : QFile::exists(path))
+                return Fail("a refused save changed " + path.toStdString());
+            return true;
+        }
+        if (!QFile::exists(path))
+            return Fail("the save wrote no file " + path.toStdString());
+        const std::vector<std::uint8_t> expected = model_.ExpectedRom(original_, release_);
+        const std::vector<std::uint8_t> saved = ReadFile(path);
+        if (saved != expected)
+            return Fail("saved ROM differs from the model: " + FirstRomDifference(saved, expected));
+        ++savesChecked_;
+        lastRom_ = path;
+        return true;
+    }
+
+    void Export()
+    {
+        if (Coin(10)) {
+            hooks_.AnswerSave(std::nullopt);
+            exportBmp_->trigger();
+            Log("export cancelled");
+            return;
+        }
+        const QString path = folder_ + (Coin(2) ? QStringLiteral("/export-a.bmp") : QStringLiteral("/export-b.bmp"));
+        hooks_.AnswerSave(path);
+        exportBmp_->trigger();
+        model_.ApplyForSaveOrExport();
+        Log("export " + path.toStdString());
+        const TInkPicture expected = model_.ExchangePicture();
+        const std::vector<std::uint8_t> bytes = QFile::exists(path) ? ReadFile(path) : std::vector<std::uint8_t>{};
+        if (bytes.size() != 54 + std::size_t(expected.Width) * std::size_t(expected.Height) * 4) {
+            Fail("export wrote " + std::to_string(bytes.size()) + " bytes");
+            return;
+        }
+        for (int y = 0; y < expected.Height; ++y)
+            for (int x = 0; x < expected.Width; ++x) {
+                const std::size_t at = 54 + (std::size_t(y) * std::size_t(expected.Width) + std::size_t(x)) * 4;
+                const TColor32 got = Color32(bytes[at + 2], bytes[at + 1], bytes[at], bytes[at + 3]);
+                if (got != InkColor(expected.At(x, y))) {
+                    Fail("exported pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs from the model");
+                    return;
+                }
+            }
+        exports_[path] = expected;
+        ++exportsChecked_;
+    }
+
+    void Import()
+    {
+        const int choice = Uniform(0, 9);
+        if (choice == 0) {
+            hooks_.AnswerOpen(std::nullopt);
+            importBmp_->trigger();
+            Log("import cancelled");
+            return;
+        }
+        if (choice <= 4 && !exports_.empty()) {
+            auto it = exports_.begin();
+            std::advance(it, Uniform(0, int(exports_.size()) - 1));
+            ImportFile(it->first, it->second);
+            return;
+        }
+        // A new picture, mostly of the exchange size, now and then with a
+        // colour no code has.
+        static const std::array<QSize, 6> sizes = {QSize(392, 14), QSize(392, 14), QSize(392, 14),
+                                                   QSize(392, 7),  QSize(100, 10), QSize(420, 16)};
+        const QSize size = sizes[std::size_t(Uniform(0, int(sizes.size()) - 1))];
+        ImportPicture(RandomPicture(size.width(), size.height(), Coin(16)));
+    }
+
+    TInkPicture RandomPicture(int width, int height, bool withUncoded)
+    {
+        TInkPicture picture(width, height);
+        for (int& ink : picture.Inks)
+            ink = Coin(3) ? Uniform(0, 15) : Palette[std::size_t(Uniform(0, 9))].Code;
+        if (withUncoded)
+            for (int i = Uniform(1, 3); i > 0; --i)
+                picture.At(Uniform(0, width - 1), Uniform(0, std::min(height, 14) - 1)) = InkUncoded;
+        return picture;
+    }
+
+    // Writes the picture as a 32-bit BMP (read directly), a 24-bit BMP or a
+    // PNG (both read through Qt's readers), then imports it.
+    void ImportPicture(const TInkPicture& picture)
+    {
+        QImage image(picture.Width, picture.Height, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.Height; ++y)
+            for (int x = 0; x < picture.Width; ++x)
+                image.setPixel(x, y, InkColor(picture.At(x, y)));
+        QString path;
+        switch (Uniform(0, 2)) {
+        case 0: {
+            path = folder_ + QStringLiteral("/picture32.bmp");
+            TBitmap32 bitmap(picture.Width, picture.Height);
+            for (int y = 0; y < picture.Height; ++y)
+                for (int x = 0; x < picture.Width; ++x)
+                    bitmap.SetPixel(x, y, InkColor(picture.At(x, y)));
+            WriteBytes(path.toStdString(), EncodeBmp32(bitmap));
+            break;
+        }
+        case 1:
+            path = folder_ + QStringLiteral("/picture24.bmp");
+            image.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
+            break;
+        default:
+            path = folder_ + QStringLiteral("/picture.png");
+            image.save(path, "PNG");
+            break;
+        }
+        ImportFile(path, picture);
+    }
+
+    void ImportFile(const QString& path, const TInkPicture& picture)
+    {
+        hooks_.AnswerOpen(path);
+        importBmp_->trigger();
+        model_.Import(picture);
+        Log("import " + path.toStdString() + " " + std::to_string(picture.Width) + "x"
+            + std::to_string(picture.Height));
+    }
+
+    void Reopen()
+    {
+        // Close ROM hides the edit box: a pointer resting on it has left it.
+        if (PointerOverBox())
+            model_.PointerLeave();
+        QTest::mouseClick(button2_, Qt::LeftButton);
+        hooks_.AnswerOpen(lastRom_);
+        QTest::mouseClick(button1_, Qt::LeftButton);
+        model_.Open(ReadFile(lastRom_), release_);
+        Log("close, open " + lastRom_.toStdString());
+    }
+
+    // ---- checks ------------------------------------------------------------------
+    bool Check()
+    {
+        if (!failure_.empty())
+            return false;
+        const TEditorState& ed = form_.Editor;
+        auto same = [&](long got, long want, const char* what) {
+            return got == want
+                   || Fail(std::string(what) + " is " + std::to_string(got) + ", the model says " + std::to_string(want));
+        };
+        if (!same(scroll_->value(), model_.CurPos, "the scroll position")
+            || !same(ed.CurPos, model_.CurPos, "CurPos")
+            || !same(scroll_->maximum(), model_.ScrollMax(), "the scroll maximum")
+            || !same(selector_->currentIndex(), model_.ActiveSet, "the selector's item")
+            || !same(ed.ActiveFontSet, model_.ActiveSet, "ActiveFontSet")
+            || !same(italic_->isChecked(), model_.Italic, "the Italic tick")
+            || !same(ed.ItalicMode, model_.Italic, "ItalicMode")
+            || !same(ed.MouseDrawing, model_.Drawing, "MouseDrawing")
+            || !same(ed.FontModified, model_.Modified, "FontModified")
+            || !same(InkOfColor(ed.PenColor), model_.Pen, "the pen's ink")
+            || !same(ed.HasHoverCell(), model_.HasHover, "the hover cell's presence")
+            || !same(form_.UndoStack()->count(), long(model_.History.size()), "the undo stack's size")
+            || !same(form_.UndoStack()->index(), long(model_.HistoryIndex), "the undo stack's index")
+            || !same(hooks_.Errors().size(), expectedErrors_, "the number of errors shown")
+            || !same(hooks_.Messages().size(), 0, "the number of messages shown"))
+            return false;
+        if (model_.HasHover
+            && (!same(ed.HoverX, model_.HoverX, "HoverX") || !same(ed.HoverY, model_.HoverY, "HoverY")))
+            return false;
+        if (!SameInks(ed.WorkStrip, model_.Strip, "WorkStrip")
+            || !SameInks(form_.Fonts.MainFontBitmap, model_.Fonts[0], "MainFontBitmap")
+            || !SameInks(form_.Fonts.YellowFontBitmap, model_.Fonts[1], "YellowFontBitmap"))
+            return false;
+        return true;
+    }
+
+    bool SameInks(const TBitmap32& bitmap, const TInkPicture& inks, const char* what)
+    {
+        if (bitmap.Width() != inks.Width || bitmap.Height() != inks.Height)
+            return Fail(std::string(what) + " is " + std::to_string(bitmap.Width()) + " x "
+                        + std::to_string(bitmap.Height()) + ", the model's " + std::to_string(inks.Width) + " x "
+                        + std::to_string(inks.Height));
+        for (int y = 0; y < inks.Height; ++y)
+            for (int x = 0; x < inks.Width; ++x)
+                if (InkOfColor(bitmap.Pixel(x, y)) != inks.At(x, y))
+                    return Fail(std::string(what) + " pixel (" + std::to_string(x) + ", " + std::to_string(y)
+                                + ") holds ink " + std::to_string(InkOfColor(bitmap.Pixel(x, y))) + ", the model "
+                                + std::to_string(inks.At(x, y)));
+        return true;
+    }
+
+    std::string FirstRomDifference(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want) const
+    {
+        if (got.size() != want.size())
+            return "size " + std::to_string(got.size()) + " instead of " + std::to_string(want.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            if (got[i] != want[i])
+                return "first at byte " + std::to_string(i) + ": " + std::to_string(got[i]) + " instead of "
+                       + std::to_string(want[i]);
+        return "none";
+    }
+
+    template <class F>
+    void CountPaint(F&& step)
+    {
+        const TInkPicture before = model_.Strip;
+        step();
+        if (model_.Strip.Width == before.Width)
+            for (std::size_t i = 0; i < before.Inks.size(); ++i)
+                painted_ += before.Inks[i] != model_.Strip.Inks[i];
+    }
+
+    bool Fail(const std::string& what)
+    {
+        if (failure_.empty()) {
+            failure_ = "seed " + std::to_string(seed_) + ", operation " + std::to_string(operations_) + ": " + what
+                       + "\nlast operations:";
+            for (const std::string& line : log_)
+                failure_ += "\n  " + line;
+        }
+        return false;
+    }
+
+    void Log(std::string line)
+    {
+        log_.push_back(std::to_string(operations_) + " " + std::move(line));
+        if (log_.size() > 16)
+            log_.pop_front();
+    }
+
+    static std::string Text(QPoint p) { return "(" + std::to_string(p.x()) + "," + std::to_string(p.y()) + ")"; }
+
+    static std::vector<std::uint8_t> ReadFile(const QString& path) { return ReadBytes(path.toStdString()); }
+
+    TMainForm& form_;
+    TLongRunHooks hooks_;
+    QString folder_;
+    std::vector<std::uint8_t> original_;
+    const TRelease& release_;
+    std::uint32_t seed_;
+    std::mt19937 rng_;
+    TEditModel model_;
+
+    QPushButton* button1_ = nullptr;
+    QPushButton* button2_ = nullptr;
+    QPushButton* button3_ = nullptr;
+    QComboBox* selector_ = nullptr;
+    QCheckBox* italic_ = nullptr;
+    TPaintBox32* overview_ = nullptr;
+    QScrollBar* scroll_ = nullptr;
+    TPaintBox32* box_ = nullptr;
+    std::array<TColorPanel*, 10> panels_{};
+    QAction* saveRom_ = nullptr;
+    QAction* exportBmp_ = nullptr;
+    QAction* importBmp_ = nullptr;
+
+    QString lastRom_;
+    std::map<QString, TInkPicture> exports_;
+    int expectedErrors_ = 0;
+    long operations_ = 0;
+    std::array<long, std::size_t(TRunOp::Count)> counts_{};
+    long savesChecked_ = 0, exportsChecked_ = 0, refusedSaves_ = 0, painted_ = 0;
+    std::string failure_;
+    std::deque<std::string> log_;
+};
