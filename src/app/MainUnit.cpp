@@ -155,7 +155,12 @@ void TMainForm::EndStroke()
     stroke_.reset();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The selector's text field ends its editing as the window is torn
+    // down, after this object is gone: its handler must not run then.
+    FontSetCombobox->lineEdit()->disconnect(this);
+}
 
 void TMainForm::BuildMenu()
 {

@@ -174,14 +174,14 @@ private:
     bool active_ = false;
 };
 
-// quillfont next to the test programs in the build tree, or where
+// The quillfont the build made (the build tells us where), or where
 // $QUILLFONT says.
 QString QuillfontPath()
 {
     const QString fromEnv = qEnvironmentVariable("QUILLFONT");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../src/cli/quillfont"));
+    return QStringLiteral(QUILLFONT_EXE);
 }
 
 struct TProcessResult {
