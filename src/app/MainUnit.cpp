@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "ColorPanel.h"
+#include "CursorLabel.h"
 #include "PaintBox32.h"
 #include "Unit1.h"
 #include "editor/Editing.h"
@@ -237,7 +238,7 @@ void TMainForm::BuildControls()
     Panel11->setVisible(false);
     Panel11->setEnabled(false);
 
-    Label1 = Place(new QLabel(QStringLiteral("Cursor Position:"), Panel11), "Label1", 0, 412, 76, 13);
+    Label1 = Place(new TCursorLabel(QStringLiteral("Cursor Position:"), Panel11), "Label1", 0, 412, 76, 13);
     // Wide enough for the longest caption once, so a pointer move never
     // re-lays the label out.
     Label1->resize(Label1->fontMetrics().horizontalAdvance(QStringLiteral("Cursor Position: 10x7")) + 4,
