@@ -60,11 +60,12 @@ QImage DrawMainPicture()
     p.fillRect(image.rect(), sky);
 
     // A faint pixel grid, like the edit box.
-    p.setPen(QColor(255, 255, 255, 14));
+    // (One-pixel rectangles: translucent lines take a slow path, ten times dearer.)
+    const QColor grid(255, 255, 255, 14);
     for (int x = 0; x < 500; x += 10)
-        p.drawLine(x, 0, x, 425);
+        p.fillRect(x, 0, 1, 426, grid);
     for (int y = 0; y < 426; y += 10)
-        p.drawLine(0, y, 499, y);
+        p.fillRect(0, y, 500, 1, grid);
 
     // The word in big font pixels, on the Main set's light background.
     const int cell = 12;
