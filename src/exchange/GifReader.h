@@ -1,0 +1,14 @@
+// Our own GIF decoder (the first image of the file).
+#pragma once
+
+#include "gfx/Bitmap32.h"
+
+#include <cstdint>
+#include <vector>
+
+// Reads a GIF file: its first image, placed on the file's screen; the rest
+// of the screen in the background colour, or transparent (alpha 0) when the
+// image names a transparent colour; colour numbers past the end of the table
+// are black. A file cut inside the image throws "Stream read error", damaged
+// data EInputError "The picture file cannot be read: <why>".
+TBitmap32 ReadGif(const std::vector<std::uint8_t>& bytes);
