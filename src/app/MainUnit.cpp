@@ -84,7 +84,6 @@ protected:
 
 } // namespace
 
-
 TMainForm::TMainForm(std::unique_ptr<TDialogSeam> dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>())
 {
