@@ -487,13 +487,9 @@ void TMainForm::MakeEditBox()
 
 void TMainForm::DrawPoint()
 {
-    if (Editor.HasHoverCell()) {
-        const int x = Editor.CurPos + Editor.HoverX, y = Editor.HoverY;
-        if (!stroke_)
-            stroke_.emplace();
-        stroke_->Record(x, y, Editor.WorkStrip.Pixel(x, y), Editor.PenColor);
-    }
-    PaintHoverCell(Editor);
+    if (!stroke_)
+        stroke_.emplace();
+    PaintHoverCell(Editor, &*stroke_);
     MakeCursor();
     MakeEditBox();
 }

@@ -5,6 +5,7 @@
 
 #include "exchange/Exchange.h"
 #include "fontdata/Errors.h"
+#include "fontdata/Palette.h"
 #include "fontdata/FileIO.h"
 #include "fontdata/FontSet.h"
 #include "fontdata/RomImage.h"

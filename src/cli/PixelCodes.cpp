@@ -2,8 +2,6 @@
 
 #include "fontdata/Palette.h"
 
-#include <algorithm>
-#include <cstdio>
 
 TCodeCounts CountPixelCodes(const TBitmap32& bitmap)
 {
@@ -17,16 +15,4 @@ TCodeCounts CountPixelCodes(const TBitmap32& bitmap)
             ++counts.WithoutCode;
     }
     return counts;
-}
-
-bool HasPaletteColour(int code)
-{
-    return std::any_of(Palette.begin(), Palette.end(), [code](const TPaletteEntry& e) { return e.Code == code; });
-}
-
-std::string ColourHex(TColor32 c)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", RedOf(c), GreenOf(c), BlueOf(c));
-    return buf;
 }

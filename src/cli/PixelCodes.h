@@ -1,5 +1,5 @@
-// Counting the 4-bit codes that a font set's pixels carry, and naming
-// colours, for quillfont's reports.
+// Counting the 4-bit codes that a font set's pixels carry, for quillfont's
+// reports.
 #pragma once
 
 #include "gfx/Bitmap32.h"
@@ -16,10 +16,3 @@ struct TCodeCounts {
 // Counts the pixels of `bitmap` by the code of their colour (red, green and
 // blue decide, as in the encoder).
 TCodeCounts CountPixelCodes(const TBitmap32& bitmap);
-
-// True for the ten codes of the game's palette; false for 2, 5, A, B, D, E,
-// which decode to colours of their own that the pen never puts down.
-bool HasPaletteColour(int code);
-
-// "#RRGGBB", upper-case digits; alpha is left out.
-std::string ColourHex(TColor32 c);

@@ -18,11 +18,14 @@ int CurPosMax(const TEditorState& ed)
     return ed.WorkStrip.Width() - EditColumns;
 }
 
-bool PaintHoverCell(TEditorState& ed)
+bool PaintHoverCell(TEditorState& ed, TStroke* stroke)
 {
     bool wrote = false;
     if (ed.HasHoverCell()) {
-        ed.WorkStrip.SetPixel(ed.CurPos + ed.HoverX, ed.HoverY, ed.PenColor);
+        const int x = ed.CurPos + ed.HoverX, y = ed.HoverY;
+        if (stroke)
+            stroke->Record(x, y, ed.WorkStrip.Pixel(x, y), ed.PenColor);
+        ed.WorkStrip.SetPixel(x, y, ed.PenColor);
         wrote = true;
     }
     ed.FontModified = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EditorState.h"
+#include "Stroke.h"
 #include "fontdata/RomImage.h"
 
 // Builds WorkStrip for `set` in the current view and sets StripBackColor.
@@ -17,5 +18,6 @@ void ApplyStripTo(const TEditorState& ed, TFontData& fonts, FontSet set);
 int CurPosMax(const TEditorState& ed);
 
 // Writes PenColor into the strip pixel under the hover cell, when there is
-// one; returns whether a pixel was written. Sets FontModified either way.
-bool PaintHoverCell(TEditorState& ed);
+// one, and notes the change in `stroke` when given; returns whether a pixel
+// was written. Sets FontModified either way.
+bool PaintHoverCell(TEditorState& ed, TStroke* stroke = nullptr);

@@ -2,6 +2,9 @@
 
 #include "Errors.h"
 
+#include <algorithm>
+#include <cstdio>
+
 const std::array<TPaletteEntry, 10> Palette = {{
     {0, '0', Color32(0, 0, 255)},
     {1, '1', Color32(0, 0, 0)},
@@ -60,6 +63,18 @@ std::optional<int> ColorCode(TColor32 c)
         if ((colors[std::size_t(code)] & 0x00FFFFFFu) == rgb)
             return code;
     return std::nullopt;
+}
+
+bool HasPaletteColour(int code)
+{
+    return std::any_of(Palette.begin(), Palette.end(), [code](const TPaletteEntry& e) { return e.Code == code; });
+}
+
+std::string ColourHex(TColor32 c)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", RedOf(c), GreenOf(c), BlueOf(c));
+    return buf;
 }
 
 int HexTextToInt(std::string_view text)

@@ -47,6 +47,12 @@ TColor32 GetColor(std::string_view HEXStr);
 // and blue values, or "" when no code has them.
 std::string GetColorHEX(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
+// True for the ten codes of the game's palette; false for 2, 5, A, B, D, E.
+bool HasPaletteColour(int code);
+
+// "#RRGGBB", upper-case digits; alpha is left out.
+std::string ColourHex(TColor32 c);
+
 // Turns "$" followed by hexadecimal digits into a number, as the encoder
 // forms each ROM byte; "$" alone or any other text throws EConvertError.
 int HexTextToInt(std::string_view dollarText);

@@ -4,7 +4,6 @@
 #include "FileIO.h"
 #include "Palette.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -12,13 +11,6 @@ const TRelease kReleaseMK{"4D4B2D31353639", 450622, 452078};
 const TRelease kReleaseG{"472D3431333220", 449864, 451320};
 
 const char kHex[] = "0123456789ABCDEF";
-
-std::string ColourText(TColor32 c)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", RedOf(c), GreenOf(c), BlueOf(c));
-    return buf;
-}
 
 } // namespace
 
@@ -117,7 +109,7 @@ void EncodeFontSets(TFontData& data)
                 const int row = int(p / std::size_t(bmp.Width()));
                 throw EInputError(std::string("Cannot save: pixel (column ") + std::to_string(column) + ", row "
                                   + std::to_string(row) + ") of font set " + FontSetLayout(set).Name + " has the colour "
-                                  + ColourText(px[p]) + ", which is not in the palette.");
+                                  + ColourHex(px[p]) + ", which is not in the palette.");
             }
             image[offset + k] = std::uint8_t((*left << 4) | *right);
         }

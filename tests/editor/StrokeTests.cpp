@@ -1,3 +1,4 @@
+#include "editor/Editing.h"
 #include "editor/Stroke.h"
 
 #include <gtest/gtest.h>
@@ -59,4 +60,29 @@ TEST(Stroke, PaintingAPixelBackToItsStartIsNoStep)
     Paint(strip, stroke, 1, 1, Color32(9, 9, 9));
     Paint(strip, stroke, 1, 1, start);
     EXPECT_TRUE(stroke.Empty());
+}
+
+TEST(Stroke, PaintingTheHoverCellRecordsItAtTheEditWindowsColumn)
+{
+    TEditorState ed;
+    ed.WorkStrip = Strip();
+    const TBitmap32 original = ed.WorkStrip;
+    ed.CurPos = 2;
+    ed.HoverX = 3;
+    ed.HoverY = 4;
+    ed.PenColor = Color32(0, 0, 255);
+    TStroke stroke;
+    ASSERT_TRUE(PaintHoverCell(ed, &stroke));
+    ASSERT_EQ(stroke.Changes().size(), 1u);
+    EXPECT_EQ(stroke.Changes()[0].X, 5);
+    EXPECT_EQ(stroke.Changes()[0].Y, 4);
+    EXPECT_EQ(ed.WorkStrip.Pixel(5, 4), ed.PenColor);
+    stroke.Undo(ed.WorkStrip);
+    EXPECT_EQ(ed.WorkStrip, original);
+
+    // No hover cell: nothing written, nothing recorded.
+    ed.HoverX = ed.HoverY = -1;
+    TStroke none;
+    EXPECT_FALSE(PaintHoverCell(ed, &none));
+    EXPECT_TRUE(none.Changes().empty());
 }
