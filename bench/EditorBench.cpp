@@ -10,7 +10,8 @@
 //                  diagnosis
 //
 //   OpenRom        LoadFont of a 4 MiB generated ROM, then InitEditor with
-//                  both views drawn
+//                  both views drawn, and the event-loop pass that repaints
+//                  the boxes
 //   ReadRomFile    reading the same file into memory, nothing else
 //
 // bench/run.py runs this binary with interleaved repetitions and reports the
@@ -196,13 +197,15 @@ void BM_RenderViewsOnly(benchmark::State& state)
 }
 BENCHMARK(BM_RenderViewsOnly);
 
-// For diagnosis: both boxes repainted from their buffers as they are.
+// For diagnosis: both boxes repainted from their buffers as they are, in
+// one event-loop pass.
 void BM_RepaintBoxesOnly(benchmark::State& state)
 {
     const long overviewBefore = g_world->OverviewPaints.Count, editBefore = g_world->EditPaints.Count;
     for (auto _ : state) {
         g_world->OverviewBox->Repaint();
         g_world->EditBox->Repaint();
+        QCoreApplication::processEvents();
     }
     SetPaintCounters(state, overviewBefore, editBefore);
 }
@@ -243,6 +246,7 @@ void BM_OpenRom(benchmark::State& state)
     for (auto _ : state) {
         form.LoadFont(g_world->RomPath);
         form.InitEditor(0, 0);
+        QCoreApplication::processEvents();  // the boxes' repaint
     }
     SetPaintCounters(state, overviewBefore, editBefore);
     if (!form.Fonts.RomLoaded || form.Fonts.RomImage.size() != kRomSize)

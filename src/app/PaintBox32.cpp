@@ -23,7 +23,7 @@ TBitmap32& TPaintBox32::Buffer()
 
 void TPaintBox32::Repaint()
 {
-    repaint();
+    update();
 }
 
 void TPaintBox32::paintEvent(QPaintEvent* event)

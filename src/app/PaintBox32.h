@@ -18,7 +18,9 @@ public:
 
     // The back buffer, grown to at least the control's size.
     TBitmap32& Buffer();
-    // Paints the control from the buffer at once (nothing while it is hidden).
+    // Has the control show the buffer: it is repainted in the event loop's
+    // next pass, together with whatever else changed in that pass (one
+    // flush of the window for all of them; nothing while it is hidden).
     void Repaint();
 
 signals:
