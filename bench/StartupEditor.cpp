@@ -1,8 +1,11 @@
-// The editor's start-up, as main.cpp does it, followed by opening the ROM
-// named on the command line through OpenRomFile once the window is shown:
-//   qfe_startup_editor ROM
+// The editor's start-up as main.cpp does it: the application set up, the
+// window made and shown and, when a ROM is named, the ROM opened through
+// OpenRomFile before the first paint (without one, the window shows its
+// start picture):
+//   qfe_startup_editor [ROM]
 #include "StartupHarness.h"
 
+#include "AppSetup.h"
 #include "MainUnit.h"
 
 #include <cstdlib>
@@ -32,14 +35,16 @@ int main(int argc, char** argv)
 {
     const auto started = harness::TClock::now();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillmarch Font Editor"));
     const QStringList args = QApplication::arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: qfe_startup_editor ROM\n");
+    if (args.size() > 2) {
+        std::fprintf(stderr, "usage: qfe_startup_editor [ROM]\n");
         return 1;
     }
+    SetUpApplication();
     TMainForm form(std::make_unique<TNoDialogs>());
     return harness::Run(app, form, [&] {
+        if (args.size() < 2)
+            return true;
         form.OpenRomFile(args.at(1));
         return form.Fonts.RomLoaded;
     }, started);

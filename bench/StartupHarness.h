@@ -1,7 +1,8 @@
 // The common part of the two start-up harnesses (qfe_startup_editor and
-// qfe_startup_baseline): shows the window, waits for its first expose, runs
-// the harness's step (opening a ROM, or nothing), lets the event loop paint
-// what the step changed, then prints one line of figures and quits:
+// qfe_startup_baseline): shows the window, runs the harness's step at once
+// (opening a ROM, as main() does, or nothing), waits for the window's first
+// expose, lets the event loop paint, then prints one line of figures and
+// quits:
 //
 //   shown_ms=<main() to the first expose> done_ms=<main() to the figures>
 //   rss_kb=<VmRSS> hwm_kb=<VmHWM>
@@ -70,27 +71,25 @@ private:
     bool seen_ = false;
 };
 
-// Shows `window`; after its first expose runs `step` (false: failed, exit
-// status 2), processes the events it caused, prints the figures and quits.
+// Shows `window` and runs `step` (false: failed, exit status 2); after the
+// window's first expose processes the events still pending, prints the
+// figures and quits.
 inline int Run(QApplication& app, QWidget& window, const std::function<bool()>& step, TClock::time_point started)
 {
-    int status = 0;
     double shownMs = 0;
     TFirstExpose watch(window, [&] {
         shownMs = MsSince(started);
-        if (!step()) {
-            status = 2;
-        } else {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         std::printf("shown_ms=%.3f done_ms=%.3f rss_kb=%ld hwm_kb=%ld\n", shownMs, MsSince(started), StatusKb("VmRSS"),
                     StatusKb("VmHWM"));
         std::fflush(stdout);
-        QCoreApplication::exit(status);
+        QCoreApplication::exit(0);
     });
     app.installEventFilter(&watch);
     window.show();
+    if (!step())
+        return 2;
     const int rc = app.exec();
     app.removeEventFilter(&watch);
     return rc;

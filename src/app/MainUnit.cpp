@@ -4,6 +4,7 @@
 #include "ColorPanel.h"
 #include "CursorLabel.h"
 #include "PaintBox32.h"
+#include "PictureLabel.h"
 #include "Unit1.h"
 #include "editor/Editing.h"
 #include "editor/Views.h"
@@ -208,8 +209,7 @@ void TMainForm::BuildControls()
     Label2 = Place(new QLabel(QStringLiteral("Font set:"), client_), "Label2", 8, 12, 44, 13);
     Label2->adjustSize();  // labels size to their text, as the system font may be wider than Tahoma
 
-    Image1 = Place(new QLabel(client_), "Image1", 8, 39, 500, 426);
-    Image1->setPixmap(QPixmap::fromImage(DrawMainPicture()));
+    Image1 = Place(new TPictureLabel(DrawMainPicture, client_), "Image1", 8, 39, 500, 426);
 
     Button1 = Place(new QPushButton(QStringLiteral("Open ROM"), client_), "Button1", 434, 8, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);

@@ -1,5 +1,8 @@
-// The widget tests run the real main window, so they need a QApplication;
-// without a display they use the offscreen platform.
+// The widget tests run the real main window, so they need a QApplication,
+// set up as the editor sets up its own; without a display they use the
+// offscreen platform.
+#include "AppSetup.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -10,5 +13,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    SetUpApplication();
     return RUN_ALL_TESTS();
 }

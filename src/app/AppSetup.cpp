@@ -1,0 +1,22 @@
+#include "AppSetup.h"
+
+#include "Artwork.h"
+#include "EditorStyle.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QStyleFactory>
+
+void SetUpApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Quillmarch Font Editor"));
+    QApplication::setDesktopFileName(QStringLiteral("quillmarch-font-editor"));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(DrawIcon(size)));
+    QApplication::setWindowIcon(icon);
+    // The style the platform chose, with lazily made standard icons.
+    if (QStyle* base = QStyleFactory::create(QApplication::style()->name()))
+        QApplication::setStyle(new TEditorStyle(base));
+}
