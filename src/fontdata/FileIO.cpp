@@ -15,25 +15,43 @@ std::string FullPath(const QString& path)
 
 } // namespace
 
-std::vector<std::uint8_t> ReadWholeFile(const QString& path, std::int64_t maxBytes)
+std::int64_t OpenForReading(QFile& file, const QString& path, std::int64_t maxBytes)
 {
-    QFile file(path);
+    file.setFileName(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
         const QString reason = QFileInfo(path).isDir() ? QStringLiteral("Is a directory") : file.errorString();
         throw EFileError("Cannot open file \"" + FullPath(path) + "\". " + reason.toStdString());
     }
-    const qint64 size = file.size();
+    const qint64 size = file.size();  // fstat of the open file
     if (size > maxBytes)
         throw EFileError("Cannot open file \"" + FullPath(path) + "\". The file is " + std::to_string(size)
                          + " bytes long, more than the " + std::to_string(maxBytes) + " bytes this editor reads.");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    qint64 done = 0;
+    return size;
+}
+
+void ReadAt(QFile& file, std::int64_t offset, std::uint8_t* out, std::size_t size)
+{
+    if (size == 0)
+        return;
+    // No seek where the file already stands: a pipe or character device
+    // cannot seek, and the whole-file read of one starts at 0.
+    if (file.pos() != offset && !file.seek(offset))
+        throw EFileError("Stream read error");
+    std::size_t done = 0;
     while (done < size) {
-        const qint64 n = file.read(reinterpret_cast<char*>(bytes.data()) + done, size - done);
+        const qint64 n = file.read(reinterpret_cast<char*>(out) + done, qint64(size - done));
         if (n <= 0)
             throw EFileError("Stream read error");
-        done += n;
+        done += std::size_t(n);
     }
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const QString& path, std::int64_t maxBytes)
+{
+    QFile file;
+    const std::int64_t size = OpenForReading(file, path, maxBytes);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    ReadAt(file, 0, bytes.data(), bytes.size());
     return bytes;
 }
 

@@ -5,10 +5,21 @@
 //   Stream read error / Stream write error
 #pragma once
 
+#include <QFile>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+// Opens `file` (not yet open) on `path` for reading and returns its size in
+// bytes. A folder, a file that cannot be opened and a file larger than
+// `maxBytes` are refused with "Cannot open file ..." before anything is read.
+std::int64_t OpenForReading(QFile& file, const QString& path, std::int64_t maxBytes);
+
+// Reads exactly `size` bytes at byte `offset` of the open `file` into `out`;
+// "Stream read error" when the file ends first or the read fails.
+void ReadAt(QFile& file, std::int64_t offset, std::uint8_t* out, std::size_t size);
 
 // Reads the whole file. Files larger than `maxBytes` are refused before
 // anything is read.

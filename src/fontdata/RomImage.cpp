@@ -4,6 +4,9 @@
 #include "FileIO.h"
 #include "Palette.h"
 
+#include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,6 +14,30 @@ const TRelease kReleaseMK{"4D4B2D31353639", 450622, 452078};
 const TRelease kReleaseG{"472D3431333220", 449864, 451320};
 
 const char kHex[] = "0123456789ABCDEF";
+
+// Two upper-case hex digits for each of `count` bytes.
+std::string HexText(const std::uint8_t* bytes, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 15];
+    }
+    return text;
+}
+
+// The last byte of both sets of `release`, plus one: the least file size
+// that holds its fonts.
+std::size_t FontsEnd(const TRelease& release)
+{
+    return std::size_t(release.YellowFontOffset) + std::size_t(FontSetLayout(1).Bytes);
+}
+
+[[noreturn]] void ThrowTooShort(const std::string& serial, std::size_t size, std::size_t needed)
+{
+    throw EInputError("The file is recognised as release " + serial + " but is too short to hold its fonts: it has "
+                      + std::to_string(size) + " bytes, the fonts end at byte " + std::to_string(needed) + ".");
+}
 
 } // namespace
 
@@ -28,12 +55,9 @@ const TRelease* FindRelease(std::string_view serialText)
 
 std::string ReadSerialText(const std::vector<std::uint8_t>& image)
 {
-    std::string text;
-    for (std::size_t i = SerialOffset; i < std::size_t(SerialOffset + SerialLength) && i < image.size(); ++i) {
-        text += kHex[image[i] >> 4];
-        text += kHex[image[i] & 15];
-    }
-    return text;
+    if (image.size() <= std::size_t(SerialOffset))
+        return {};
+    return HexText(image.data() + SerialOffset, std::min(image.size() - SerialOffset, std::size_t(SerialLength)));
 }
 
 void DecodeFontSet(const std::uint8_t* bytes, TBitmap32& bitmap)
@@ -55,11 +79,8 @@ TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> image)
     if (!release)
         return TLoadOutcome::WrongRom;
 
-    const std::size_t needed = std::size_t(release->YellowFontOffset) + std::size_t(FontSetLayout(1).Bytes);
-    if (data.RomImage.size() < needed)
-        throw EInputError("The file is recognised as release " + data.RomSerial + " but is too short to hold its fonts: it has "
-                          + std::to_string(data.RomImage.size()) + " bytes, the fonts end at byte " + std::to_string(needed)
-                          + ".");
+    if (data.RomImage.size() < FontsEnd(*release))
+        ThrowTooShort(data.RomSerial, data.RomImage.size(), FontsEnd(*release));
 
     data.MainFontOffset = release->MainFontOffset;
     data.YellowFontOffset = release->YellowFontOffset;
@@ -73,6 +94,36 @@ TLoadOutcome LoadFont(TFontData& data, const QString& ROMFile)
 {
     data.RomLoaded = false;
     return LoadFontFromImage(data, ReadWholeFile(ROMFile, MaxRomFileSize));
+}
+
+TLoadOutcome ReadFontAreas(TRomFonts& fonts, const QString& ROMFile)
+{
+    QFile file;
+    const std::int64_t size = OpenForReading(file, ROMFile, MaxRomFileSize);
+
+    // As many of the serial bytes as the file holds, as ReadSerialText takes
+    // them from a whole image.
+    std::uint8_t serial[SerialLength];
+    const std::size_t serialBytes = std::size_t(std::clamp<std::int64_t>(size - SerialOffset, 0, SerialLength));
+    ReadAt(file, SerialOffset, serial, serialBytes);
+    fonts.FileSize = size;
+    fonts.RomSerial = HexText(serial, serialBytes);
+    const TRelease* release = FindRelease(fonts.RomSerial);
+    if (!release)
+        return TLoadOutcome::WrongRom;
+    if (std::size_t(size) < FontsEnd(*release))
+        ThrowTooShort(fonts.RomSerial, std::size_t(size), FontsEnd(*release));
+
+    // Both areas are read before any bitmap changes, so a failed read leaves
+    // the fonts as they were.
+    std::vector<std::uint8_t> main(std::size_t(FontSetLayout(0).Bytes)), yellow(std::size_t(FontSetLayout(1).Bytes));
+    ReadAt(file, release->MainFontOffset, main.data(), main.size());
+    ReadAt(file, release->YellowFontOffset, yellow.data(), yellow.size());
+    fonts.MainFontOffset = release->MainFontOffset;
+    fonts.YellowFontOffset = release->YellowFontOffset;
+    DecodeFontSet(main.data(), fonts.MainFontBitmap);
+    DecodeFontSet(yellow.data(), fonts.YellowFontBitmap);
+    return TLoadOutcome::Loaded;
 }
 
 std::vector<TUncodedPixel> FindUncodedPixels(const TFontData& data)
