@@ -1,0 +1,97 @@
+// Both font sets as one 392 x 14 exchange picture, written as a top-down
+// 32-bit BMP and read back from a picture file. Qt Core only: the formats
+// our own readers do not take are read by a general decoder the caller
+// supplies (Exchange.h has the one built on Qt's image readers).
+//
+// Picture layout (row 0 at the top): rows 0-6 the Main set, columns 0-391;
+// rows 7-13 the Yellow set in columns 0-367 and opaque black in 368-391.
+// Every pixel keeps all four bytes, alpha included.
+#pragma once
+
+#include "gfx/Bitmap32.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+constexpr int ExchangeWidth = 392;
+constexpr int ExchangeHeight = 14;
+// Pictures above this many pixels are refused, whichever reader would read them.
+constexpr std::int64_t MaxPicturePixels = 64LL * 1024 * 1024;
+// LoadPictureFile refuses larger files before reading them. The largest
+// picture accepted, 64 Mpx, takes 256 MiB as a 32-bit BMP; twice that leaves
+// room for readers with fatter pixels (a 64-bit TIFF) and bounds the memory
+// one import can take (file + decoded picture + converted copy, about
+// 1.3 GiB at worst). A file above it could only hold a refused picture.
+constexpr std::int64_t MaxPictureFileSize = 512LL * 1024 * 1024;
+
+// Builds the exchange picture from the two font set bitmaps.
+TBitmap32 BuildExchangePicture(const TBitmap32& mainFont, const TBitmap32& yellowFont);
+
+// The bytes of a top-down, uncompressed 32-bit BMP of `picture`: a 14-byte
+// file header, the 40-byte information header with a negative height, then
+// the rows top first, each pixel as blue, green, red, alpha.
+std::vector<std::uint8_t> EncodeBmp32(const TBitmap32& picture);
+
+// Builds the exchange picture and writes it to `fileName` safely (a failed
+// write leaves an existing file untouched). Throws EFileError.
+void ExportBMP(const TBitmap32& mainFont, const TBitmap32& yellowFont, const QString& fileName);
+
+// The reader of the picture formats our own code does not read: PNG, TIFF,
+// ICO, JPEG, and BMP files other than uncompressed 32-bit ones. Formats are
+// named as Qt names them ("png", "tiff", "ico", "jpeg", "bmp").
+struct TGeneralDecoder {
+    // Whether it reads pictures of `format`.
+    std::function<bool(const QByteArray& format)> ReadsFormat;
+    // Decodes `bytes` as `format` into 32-bit pixels (alpha 255 where the
+    // picture has none). Throws EInputError with the user's text: "Bitmap
+    // image is not valid" for a bmp it rejects, "The picture file cannot be
+    // read: <reason>" for another format, the size refusal of a picture over
+    // MaxPicturePixels; or an error of its own when it is not available.
+    std::function<TBitmap32(const std::vector<std::uint8_t>& bytes, const QByteArray& format)> Decode;
+};
+
+// Reads a picture from bytes. `extension` (lower case, without the dot)
+// chooses the reader for data that does not begin with "BM". A "BM" file with
+// 1 plane, 32 bits and no compression is read directly, keeping alpha; a
+// GIF file by our own GIF reader (its first image on the file's screen, the
+// rest of the screen in the background colour, or transparent when the image
+// names a transparent colour; colour numbers past the table's end are black);
+// any other picture goes through `decoder`, which is asked only for a format
+// of a known extension (tiff, tif, ico, png, jpeg, jpg, bmp) and for "BM"
+// files the direct path does not take. Pictures without alpha get alpha 255.
+// A pixel that a damaged file never sets is colour 0 of the picture's format
+// (for a BMP with a colour table, its first colour), never leftover memory.
+// Throws EInputError / EFileError with the user's texts:
+//   "Stream read error", "Bitmap image is not valid",
+//   "Unknown picture file extension (.ext)", or a size refusal.
+// Fewer than 54 bytes, and a direct-path file with fewer pixel bytes than its
+// header promises (an offset past the end included), give EFileError
+// "Stream read error"; so do any other uncompressed "BM" file short of its
+// rows and a GIF file that ends inside its first image. A picture the bmp
+// reader rejects (a "BM" file, or a file named .bmp without "BM") gives
+// EInputError "Bitmap image is not valid"; one that another reader rejects
+// gives EInputError "The picture file cannot be read: <reason>". A picture over MaxPicturePixels
+// gives EInputError "The picture is W x H pixels, more than the 67108864
+// pixels (64 megapixels) this editor reads." before its pixels are
+// allocated, whichever reader would read it. An extension whose format the
+// decoder does not read counts as unknown.
+TBitmap32 ReadPicture(const std::vector<std::uint8_t>& bytes, const QString& extension,
+                      const TGeneralDecoder& decoder);
+
+// Reads the picture file `fileName` (see ReadPicture); the reader for a file
+// without "BM" is chosen by the file's suffix. Files over MaxPictureFileSize
+// are refused unread. Throws EFileError / EInputError.
+TBitmap32 LoadPictureFile(const QString& fileName, const TGeneralDecoder& decoder);
+
+// Copies the picture's top-left blocks into the sets: columns 0-391 of rows
+// 0-6 into Main, columns 0-367 of rows 7-13 into Yellow rows 0-6, each cut to
+// what the picture holds; pixels the picture does not reach keep their value.
+void CopyPictureIntoFontSets(const TBitmap32& picture, TBitmap32& mainFont, TBitmap32& yellowFont);
+
+// LoadPictureFile, then CopyPictureIntoFontSets: on a throw both bitmaps are
+// as they were. Editor state (FontModified, the active set) is the caller's.
+void ImportBMP(const QString& fileName, TBitmap32& mainFont, TBitmap32& yellowFont, const TGeneralDecoder& decoder);
