@@ -1,9 +1,9 @@
 #include "Commands.h"
 
 #include "PixelCodes.h"
-#include "PngPicture.h"
+#include "QtImageLoader.h"
 
-#include "exchange/Exchange.h"
+#include "exchange/ExchangeCore.h"
 #include "fontdata/Errors.h"
 #include "fontdata/Palette.h"
 #include "fontdata/FileIO.h"
@@ -61,10 +61,11 @@ int Guarded(const TCommandOutput& io, const std::function<int()>& body)
     return ExitRefused;
 }
 
-// Loads ROM into `data`; false (after the message) when it is no known release.
-bool LoadRom(TFontData& data, const QString& romFile, const TCommandOutput& io)
+// Whether a load of ROM recognised it; false (after the message) when it is
+// no known release.
+bool Recognised(TLoadOutcome outcome, const QString& romFile, const TCommandOutput& io)
 {
-    if (LoadFont(data, romFile) == TLoadOutcome::Loaded)
+    if (outcome == TLoadOutcome::Loaded)
         return true;
     Error(io, Local(romFile) + ": Wrong ROM!");
     return false;
@@ -85,14 +86,15 @@ std::optional<TPictureKind> PictureKindOfName(const QString& fileName)
 int RunInfo(const QString& romFile, const TCommandOutput& io)
 {
     return Guarded(io, [&] {
-        TFontData data;
-        if (!LoadRom(data, romFile, io))
+        // The serial and the two font areas are all it reads of the file.
+        TRomFonts data;
+        if (!Recognised(ReadFontAreas(data, romFile), romFile, io))
             return int(ExitRefused);
         if (io.Quiet)
             return int(ExitDone);
 
         Print(io.Out, "file: " + Local(romFile));
-        Print(io.Out, "size: " + std::to_string(data.RomImage.size()));
+        Print(io.Out, "size: " + std::to_string(data.FileSize));
         Print(io.Out, "serial: " + data.RomSerial);
         for (FontSet set : {FontSet(0), FontSet(1)})
             Print(io.Out, SetKey(set) + "-offset: " + std::to_string(data.FontOffset(set)));
@@ -117,14 +119,14 @@ int RunInfo(const QString& romFile, const TCommandOutput& io)
 int RunExport(const QString& romFile, const QString& pictureFile, TPictureKind kind, const TCommandOutput& io)
 {
     return Guarded(io, [&] {
-        TFontData data;
-        if (!LoadRom(data, romFile, io))
+        TRomFonts data;
+        if (!Recognised(ReadFontAreas(data, romFile), romFile, io))
             return int(ExitRefused);
         if (kind == TPictureKind::Bmp) {
             ExportBMP(data.MainFontBitmap, data.YellowFontBitmap, pictureFile);
         } else {
             const std::vector<std::uint8_t> png
-                = EncodePng(BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap));
+                = EncodePngWithModule(BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap));
             WriteWholeFile(pictureFile, png.data(), png.size());
         }
         if (!io.Quiet)
@@ -136,10 +138,11 @@ int RunExport(const QString& romFile, const QString& pictureFile, TPictureKind k
 int RunImport(const QString& romFile, const QString& pictureFile, const QString& outFile, const TCommandOutput& io)
 {
     return Guarded(io, [&] {
+        // The whole image: it is written back with only the fonts changed.
         TFontData data;
-        if (!LoadRom(data, romFile, io))
+        if (!Recognised(LoadFont(data, romFile), romFile, io))
             return int(ExitRefused);
-        const TBitmap32 picture = LoadPictureFile(pictureFile);
+        const TBitmap32 picture = LoadPictureFile(pictureFile, ModulePictureDecoder());
         if (!io.Quiet && (picture.Width() != ExchangeWidth || picture.Height() != ExchangeHeight))
             Error(io, "note: " + Local(pictureFile) + " is " + std::to_string(picture.Width()) + " x "
                           + std::to_string(picture.Height()) + " pixels, not " + std::to_string(ExchangeWidth) + " x "
