@@ -78,9 +78,9 @@ def table(bench, procs, repetitions):
     c = procs["cli"]
     if c is not None:
         e, b = c["quillfont"]["wall_ms"], c["baseline"]["wall_ms"]
-        rows.append(("4. quillfont export of a 4 MiB ROM, spawn to exit", "%.1f ms" % e, "%.1f ms" % b, e / b, 1.3))
+        rows.append(("4. quillfont export of a 4 MiB ROM (output on tmpfs), spawn to exit", "%.1f ms" % e, "%.1f ms" % b, e / b, 1.3))
     else:
-        rows.append(("4. quillfont export of a 4 MiB ROM, spawn to exit", "not built", "", None, 1.3))
+        rows.append(("4. quillfont export of a 4 MiB ROM (output on tmpfs), spawn to exit", "not built", "", None, 1.3))
 
     lines = ["| Target | Measured (median) | Baseline (median) | Ratio | Limit | |",
              "|---|---:|---:|---:|---:|---|"]
@@ -106,7 +106,14 @@ def table(bench, procs, repetitions):
         details.append("| %s | %.1f | %.1f | %.1f | %.1f |" % (label, f["wall_ms"], f["cpu_ms"], f["shown_ms"],
                                                               f["rss_kb"] / 1024))
     if c is not None:
-        for name, label in (("quillfont", "quillfont export"), ("baseline", "QCoreApplication only")):
+        rows_cli = [("quillfont", "quillfont export (output on tmpfs)"),
+                    ("quillfont_disk", "quillfont export (output on the disk, for information)"),
+                    ("baseline", "QCoreApplication only")]
+        if not c.get("output_on_tmpfs", True):
+            rows_cli[0] = ("quillfont", "quillfont export (no /dev/shm: output in the temporary folder)")
+        for name, label in rows_cli:
+            if name not in c:  # results of an older startup.py
+                continue
             f = c[name]
             details.append("| %s | %.1f | %.1f | | |" % (label, f["wall_ms"], f["cpu_ms"]))
     return "\n".join(lines + details) + "\n"

@@ -9,7 +9,12 @@ alternately with it in the same session:
             baseline with one line of text (--text).
   cli       `quillfont export ROM OUT.bmp` of the same ROM against
             qfe_coreapp_baseline (a QCoreApplication started and left):
-            wall time from spawn to exit.
+            wall time from spawn to exit. OUT.bmp is on tmpfs (/dev/shm,
+            or the temporary folder where there is none): the export syncs
+            its output before renaming it over the old file, and on a disk
+            that sync alone outweighs the rest. The same export onto the
+            disk (the temporary folder) is measured beside it, for
+            information.
 
 Beside the wall time each process's CPU time (user + system) is recorded:
 on a busy machine it is the steadier figure.
@@ -102,23 +107,47 @@ def measure_startup(build_dir, rom, runs, env):
     return {name: medians(samples) for name, samples in results.items()}
 
 
+TMPFS = "/dev/shm"
+
+
+def tmpfs_folder(fallback):
+    """A new folder on tmpfs for the export's output, or `fallback` when
+    there is no writable /dev/shm. Returns (path, on_tmpfs)."""
+    if os.path.isdir(TMPFS) and os.access(TMPFS, os.W_OK):
+        return tempfile.mkdtemp(prefix="qfe-bench-", dir=TMPFS), True
+    return fallback, False
+
+
 def measure_cli(build_dir, rom, runs, env, workdir):
+    """quillfont export against the QCoreApplication baseline. "quillfont"
+    writes onto tmpfs (the target's figure), "quillfont_disk" onto the
+    disk's temporary folder (information only)."""
     quillfont = os.path.join(build_dir, "src", "cli", "quillfont")
     if not os.path.exists(quillfont):
         return None
     baseline = bench_path(build_dir, "qfe_coreapp_baseline")
-    out = os.path.join(workdir, "export.bmp")
+    shm, on_tmpfs = tmpfs_folder(workdir)
+    out = os.path.join(shm, "export.bmp")
+    disk_out = os.path.join(workdir, "export-disk.bmp")
 
     def program(cmd):
         def once():
             return run_timed(cmd, env)[0]
         return once
 
-    results = alternate({"quillfont": program([quillfont, "export", rom, out]),
-                         "baseline": program([baseline])}, runs)
-    if not os.path.exists(out) or os.path.getsize(out) == 0:
-        raise RuntimeError("quillfont export wrote no picture")
-    return {name: medians(samples) for name, samples in results.items()}
+    try:
+        results = alternate({"quillfont": program([quillfont, "export", rom, out]),
+                             "quillfont_disk": program([quillfont, "export", rom, disk_out]),
+                             "baseline": program([baseline])}, runs)
+        for path in (out, disk_out):
+            if not os.path.exists(path) or os.path.getsize(path) == 0:
+                raise RuntimeError("quillfont export wrote no picture to " + path)
+    finally:
+        if on_tmpfs:
+            shutil.rmtree(shm, ignore_errors=True)
+    figures = {name: medians(samples) for name, samples in results.items()}
+    figures["output_on_tmpfs"] = on_tmpfs
+    return figures
 
 
 def measure(build_dir, runs, platform):
@@ -144,11 +173,12 @@ def report(results):
     if c is None:
         print("quillfont export: not built (no src/cli/quillfont in the build folder)")
         return
-    print("quillfont export of a 4 MiB ROM (median of %d runs):" % (results["runs"] * 2))
-    print("  %-30s %10s %10s %7s" % ("", "quillfont", "baseline", "ratio"))
+    print("quillfont export of a 4 MiB ROM (median of %d runs; output on %s, and on the disk beside it):"
+          % (results["runs"] * 2, "tmpfs" if c.get("output_on_tmpfs") else "the temporary folder"))
+    print("  %-30s %10s %10s %7s %10s %7s" % ("", "quillfont", "baseline", "ratio", "onto disk", "ratio"))
     for key, label in (("wall_ms", "spawn to exit (ms)"), ("cpu_ms", "CPU time (ms)")):
-        e, b = c["quillfont"][key], c["baseline"][key]
-        print("  %-30s %10.1f %10.1f %6.2fx" % (label, e, b, e / b))
+        e, b, d = c["quillfont"][key], c["baseline"][key], c["quillfont_disk"][key]
+        print("  %-30s %10.1f %10.1f %6.2fx %10.1f %6.2fx" % (label, e, b, e / b, d, d / b))
 
 
 def main():
