@@ -9,6 +9,7 @@
 
 #include "gfx/Bitmap32.h"
 
+#include <QImage>
 #include <QWidget>
 
 class TPaintBox32 : public QWidget {
@@ -39,5 +40,6 @@ protected:
 
 private:
     TBitmap32 buffer_;
+    QImage view_;  // wraps buffer_'s pixels for painting
     bool primaryPressed_ = false;
 };
