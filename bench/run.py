@@ -71,8 +71,11 @@ def table(bench, procs, repetitions):
         m, b = bench[measured]["cpu_us"], bench[baseline]["cpu_us"]
         rows.append((label, "%.1f µs" % m, "%.1f µs" % b, m / b, limit))
     s = procs["startup"]
-    e, b = s["editor"]["wall_ms"], s["baseline"]["wall_ms"]
-    rows.append(("3. Start-up, spawn to exit, ROM opened", "%.1f ms" % e, "%.1f ms" % b, e / b, 1.25))
+    b = s["baseline"]["wall_ms"]
+    e = s["editor_no_rom"]["wall_ms"]
+    rows.append(("3. Start-up, spawn to exit, no ROM (start picture)", "%.1f ms" % e, "%.1f ms" % b, e / b, 1.25))
+    e = s["editor"]["wall_ms"]
+    rows.append(("3. Start-up, spawn to exit, ROM on the command line", "%.1f ms" % e, "%.1f ms" % b, e / b, 1.25))
     e, b = s["editor"]["rss_kb"] / 1024, s["baseline"]["rss_kb"] / 1024
     rows.append(("3. Resident memory (VmRSS), ROM open", "%.1f MiB" % e, "%.1f MiB" % b, e / b, 1.25))
     c = procs["cli"]
@@ -100,7 +103,8 @@ def table(bench, procs, repetitions):
                 % (procs["platform"], procs["runs"]), ""]
     details.append("| Program | Spawn to exit (ms) | CPU (ms) | main() to first expose (ms) | VmRSS (MiB) |")
     details.append("|---|---:|---:|---:|---:|")
-    for name, label in (("editor", "editor, ROM opened"), ("baseline", "empty 517 x 473 window"),
+    for name, label in (("editor", "editor, ROM on the command line"), ("editor_no_rom", "editor, no ROM"),
+                        ("baseline", "empty 517 x 473 window"),
                         ("text_window", "same window with one text label")):
         f = s[name]
         details.append("| %s | %.1f | %.1f | %.1f | %.1f |" % (label, f["wall_ms"], f["cpu_ms"], f["shown_ms"],

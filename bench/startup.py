@@ -2,11 +2,13 @@
 """Whole-process measurements, each against a baseline program run
 alternately with it in the same session:
 
-  startup   qfe_startup_editor (the editor shown, a 4 MiB ROM opened through
-            OpenRomFile) against qfe_startup_baseline (an empty 517 x 473 Qt
-            main window): wall time from spawn to exit, and VmRSS once shown
-            (the editor: once the ROM is open). For reference also the
-            baseline with one line of text (--text).
+  startup   qfe_startup_editor (the editor started as main() starts it:
+            with a 4 MiB ROM named on the command line, opened before the
+            first paint; and without one, showing its start picture) against
+            qfe_startup_baseline (an empty 517 x 473 Qt main window): wall
+            time from spawn to exit, and VmRSS once shown (with the ROM
+            open). For reference also the baseline with one line of text
+            (--text).
   cli       `quillfont export ROM OUT.bmp` of the same ROM against
             qfe_coreapp_baseline (a QCoreApplication started and left):
             wall time from spawn to exit. OUT.bmp is on tmpfs (/dev/shm,
@@ -102,8 +104,8 @@ def measure_startup(build_dir, rom, runs, env):
             return figures
         return once
 
-    results = alternate({"editor": program([editor, rom]), "baseline": program([baseline]),
-                         "text_window": program([baseline, "--text"])}, runs)
+    results = alternate({"editor": program([editor, rom]), "editor_no_rom": program([editor]),
+                         "baseline": program([baseline]), "text_window": program([baseline, "--text"])}, runs)
     return {name: medians(samples) for name, samples in results.items()}
 
 
@@ -164,11 +166,12 @@ def measure(build_dir, runs, platform):
 def report(results):
     s = results["startup"]
     print("Start-up (%s, median of %d runs):" % (results["platform"], results["runs"]))
-    print("  %-30s %10s %10s %7s %12s" % ("", "editor", "baseline", "ratio", "text window"))
+    print("  %-30s %10s %10s %7s %10s %7s %12s" % ("", "with ROM", "baseline", "ratio", "no ROM", "ratio",
+                                                  "text window"))
     for key, label in (("wall_ms", "spawn to exit (ms)"), ("cpu_ms", "CPU time (ms)"),
                        ("shown_ms", "main() to first expose (ms)"), ("rss_kb", "VmRSS (kB)")):
-        e, b, t = s["editor"][key], s["baseline"][key], s["text_window"][key]
-        print("  %-30s %10.1f %10.1f %6.2fx %12.1f" % (label, e, b, e / b, t))
+        e, n, b, t = s["editor"][key], s["editor_no_rom"][key], s["baseline"][key], s["text_window"][key]
+        print("  %-30s %10.1f %10.1f %6.2fx %10.1f %6.2fx %12.1f" % (label, e, b, e / b, n, n / b, t))
     c = results["cli"]
     if c is None:
         print("quillfont export: not built (no src/cli/quillfont in the build folder)")
