@@ -16,6 +16,10 @@ void SetUpApplication()
     for (int size : {16, 32, 48, 64, 128})
         icon.addPixmap(QPixmap::fromImage(DrawIcon(size)));
     QApplication::setWindowIcon(icon);
+    // The editor's font for everything, dialogs included. It also spares the
+    // start a second font engine: a line edit lays its text out once in the
+    // application's font before it takes on its window's.
+    QApplication::setFont(EditorFont());
     // The style the platform chose, with lazily made standard icons.
     if (QStyle* base = QStyleFactory::create(QApplication::style()->name()))
         QApplication::setStyle(new TEditorStyle(base));
