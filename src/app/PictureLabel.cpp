@@ -17,6 +17,13 @@ QSize TPictureLabel::sizeHint() const
     return size();
 }
 
+void TPictureLabel::hideEvent(QHideEvent* event)
+{
+    QLabel::hideEvent(event);
+    if (draw_)
+        picture_ = QImage();
+}
+
 void TPictureLabel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);

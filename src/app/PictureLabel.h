@@ -1,7 +1,9 @@
 // A label that shows a picture drawn by code, drawn when the label is first
-// painted rather than when it is made. The main window's start picture is
-// only ever seen when the editor starts without a ROM; started with one, the
-// window opens the ROM before its first paint and the picture is never drawn.
+// painted rather than when it is made, and let go when the label is hidden
+// (it is drawn again when next painted). The main window's start picture is
+// only seen while no ROM is open: started with a ROM, the window opens it
+// before its first paint and never draws the picture, and once a ROM is
+// open the picture's 850 KiB are not kept.
 #pragma once
 
 #include <QImage>
@@ -22,6 +24,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     std::function<QImage()> draw_;

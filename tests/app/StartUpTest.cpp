@@ -98,6 +98,16 @@ TEST(StartPictureTest, IsShownWhenTheWindowStartsWithoutARom)
                              .toImage()
                              .convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown, DrawMainPicture().convertToFormat(QImage::Format_RGB32));
+
+    // Once a ROM is open the hidden picture is not kept.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString rom = dir.filePath(QStringLiteral("game.rom"));
+    WriteBytes(rom.toStdString(), MakeRom(ReleaseG(), 460000, 9));
+    form.OpenRomFile(rom);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.Fonts.RomLoaded);
+    EXPECT_FALSE(picture->PictureDrawn());
 }
 
 } // namespace
