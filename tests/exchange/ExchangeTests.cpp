@@ -1,5 +1,6 @@
 // The exported file, export and import round trips, the import
 // cut rules, pictures through Qt's readers, and refused pictures.
+#include "LittleEndian.h"
 #include "exchange/Exchange.h"
 
 #include "fontdata/Errors.h"
@@ -26,18 +27,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& b, std::size_t at, std::uint16_t v)
-{
-    b[at] = std::uint8_t(v);
-    b[at + 1] = std::uint8_t(v >> 8);
-}
-
-void Put32(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-}
 
 void Append(Bytes& b, const Bytes& more)
 {

@@ -2,6 +2,7 @@
 // readers take themselves, which go to the decoder and under what format
 // name, and that the decoder's answers and errors come through unchanged.
 // This is the seam quillfont uses to keep Qt's readers in a module.
+#include "LittleEndian.h"
 #include "exchange/ExchangeCore.h"
 
 #include "fontdata/Errors.h"
@@ -48,18 +49,6 @@ struct TRecordingDecoder {
                 }};
     }
 };
-
-void Put16(Bytes& b, std::size_t at, std::uint16_t v)
-{
-    b[at] = std::uint8_t(v);
-    b[at + 1] = std::uint8_t(v >> 8);
-}
-
-void Put32(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-}
 
 // An uncompressed 4 x 2 BMP of `bits` bits a pixel with `pixelBytes` bytes
 // after the 54-byte headers (a 24-bit one needs 2 rows of 12 bytes).
