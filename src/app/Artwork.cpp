@@ -24,6 +24,37 @@ const char* const kGlyphs[][7] = {
     {"#....", "#....", "#....", "#....", "#....", "#....", "#####"},  // L
 };
 
+// The capitals of the start picture's title, in the same style.
+struct TTitleGlyph {
+    char Letter;
+    const char* Rows[7];
+};
+const TTitleGlyph kTitleGlyphs[] = {
+    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+};
+
+const TTitleGlyph* FindTitleGlyph(char letter)
+{
+    for (const TTitleGlyph& g : kTitleGlyphs)
+        if (g.Letter == letter)
+            return &g;
+    return nullptr;  // a space
+}
+
 void DrawGlyph(QPainter& p, const char* const rows[7], int left, int top, int cell, const QColor& ink,
                const QColor& shade)
 {
@@ -91,15 +122,18 @@ QImage DrawMainPicture()
     p.setRenderHint(QPainter::Antialiasing, false);
     DrawGlyph(p, kGlyphs[0], 240, 306, 5, PaletteColor(1), PaletteColor(9));
 
-    QFont title = EditorFont();
-    title.setPixelSize(20);
-    title.setBold(true);
-    p.setFont(title);
-    p.setPen(QColor(238, 234, 240));
-    p.drawText(QRect(0, 22, 500, 30), Qt::AlignCenter, QStringLiteral("Quillmarch Font Editor"));
-    QFont small = EditorFont();
-    small.setPixelSize(13);
-    p.setFont(small);
+    // The title in font pixels too, 3 x 3 screen pixels each. The two lines
+    // below are in the window's own font, whose font engine is loaded by
+    // then: a text size of the picture's own would cost more than the rest
+    // of the picture together.
+    const char title[] = "QUILLMARCH FONT EDITOR";
+    const int titleCell = 3, advance = 6 * titleCell;
+    const int titleWidth = int(sizeof title - 1) * advance - titleCell;
+    for (int i = 0; title[i] != '\0'; ++i)
+        if (const TTitleGlyph* g = FindTitleGlyph(title[i]))
+            DrawGlyph(p, g->Rows, (500 - titleWidth) / 2 + i * advance, 26, titleCell, QColor(238, 234, 240),
+                      QColor(238, 234, 240));
+    p.setFont(EditorFont());
     p.setPen(QColor(200, 196, 210));
     p.drawText(QRect(0, 192, 500, 20), Qt::AlignCenter, QStringLiteral("Open a ROM image to edit its Main and Yellow fonts"));
     p.drawText(QRect(0, 392, 500, 20), Qt::AlignCenter, QStringLiteral("File \u203A Open ROM"));
