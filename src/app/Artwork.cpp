@@ -16,20 +16,13 @@ QColor PaletteColor(int code)
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
-// Four 5 x 7 glyphs of our own, one row a string, '#' a set pixel.
-const char* const kGlyphs[][7] = {
-    {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"},  // Q
-    {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."},  // U
-    {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."},  // I
-    {"#....", "#....", "#....", "#....", "#....", "#....", "#####"},  // L
-};
-
-// The capitals of the start picture's title, in the same style.
-struct TTitleGlyph {
+// The capitals the pictures spell with, 5 x 7 glyphs of our own, one row a
+// string, '#' a set pixel.
+struct TGlyph {
     char Letter;
     const char* Rows[7];
 };
-const TTitleGlyph kTitleGlyphs[] = {
+const TGlyph kGlyphs[] = {
     {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
     {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
     {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
@@ -47,12 +40,13 @@ const TTitleGlyph kTitleGlyphs[] = {
     {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
 };
 
-const TTitleGlyph* FindTitleGlyph(char letter)
+// The rows of `letter`'s glyph; null for a letter without one (a space).
+const char* const* GlyphRows(char letter)
 {
-    for (const TTitleGlyph& g : kTitleGlyphs)
+    for (const TGlyph& g : kGlyphs)
         if (g.Letter == letter)
-            return &g;
-    return nullptr;  // a space
+            return g.Rows;
+    return nullptr;
 }
 
 void DrawGlyph(QPainter& p, const char* const rows[7], int left, int top, int cell, const QColor& ink,
@@ -103,9 +97,9 @@ QImage DrawMainPicture()
     const int wordWidth = 5 * (5 * cell + cell) - cell;
     const int left = (500 - wordWidth) / 2;
     p.fillRect(left - 14, 70, wordWidth + 28, 7 * cell + 28, PaletteColor(15));
-    const int word[5] = {0, 1, 2, 3, 3};  // QUILL
-    for (int i = 0; i < 5; ++i)
-        DrawGlyph(p, kGlyphs[word[i]], left + i * 6 * cell, 84, cell, PaletteColor(1), PaletteColor(8));
+    const char word[] = "QUILL";
+    for (int i = 0; word[i] != '\0'; ++i)
+        DrawGlyph(p, GlyphRows(word[i]), left + i * 6 * cell, 84, cell, PaletteColor(1), PaletteColor(8));
 
     // The ten palette colours as a row of swatches.
     for (int i = 0; i < 10; ++i)
@@ -120,7 +114,7 @@ QImage DrawMainPicture()
     for (int i = 0; i < 9; ++i)
         p.fillRect(QRectF(200 + i * 11.5, 366, 6, 14), QColor(200, 170, 60));
     p.setRenderHint(QPainter::Antialiasing, false);
-    DrawGlyph(p, kGlyphs[0], 240, 306, 5, PaletteColor(1), PaletteColor(9));
+    DrawGlyph(p, GlyphRows('Q'), 240, 306, 5, PaletteColor(1), PaletteColor(9));
 
     // The title in font pixels too, 3 x 3 screen pixels each. The two lines
     // below are in the window's own font, whose font engine is loaded by
@@ -130,8 +124,8 @@ QImage DrawMainPicture()
     const int titleCell = 3, advance = 6 * titleCell;
     const int titleWidth = int(sizeof title - 1) * advance - titleCell;
     for (int i = 0; title[i] != '\0'; ++i)
-        if (const TTitleGlyph* g = FindTitleGlyph(title[i]))
-            DrawGlyph(p, g->Rows, (500 - titleWidth) / 2 + i * advance, 26, titleCell, QColor(238, 234, 240),
+        if (const char* const* rows = GlyphRows(title[i]))
+            DrawGlyph(p, rows, (500 - titleWidth) / 2 + i * advance, 26, titleCell, QColor(238, 234, 240),
                       QColor(238, 234, 240));
     p.setFont(EditorFont());
     p.setPen(QColor(200, 196, 210));
@@ -147,7 +141,7 @@ QImage DrawAboutPicture()
     QPainter p(&image);
     p.fillRect(QRect(4, 4, 151, 133), PaletteColor(15));
     p.fillRect(QRect(4, 4, 151, 6), PaletteColor(12));
-    DrawGlyph(p, kGlyphs[0], 22, 24, 16, PaletteColor(1), PaletteColor(8));
+    DrawGlyph(p, GlyphRows('Q'), 22, 24, 16, PaletteColor(1), PaletteColor(8));
     // A quill crossing the glyph.
     p.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath quill;
@@ -174,6 +168,6 @@ QImage DrawIcon(int size)
     // The glyph on whole pixels, as large as fits with a border.
     const int cell = std::max(1, (size - 2 * int(margin) - 2) / 8);
     const int left = (size - 5 * cell) / 2, top = (size - 7 * cell) / 2;
-    DrawGlyph(p, kGlyphs[0], left, top, cell, PaletteColor(1), PaletteColor(3));
+    DrawGlyph(p, GlyphRows('Q'), left, top, cell, PaletteColor(1), PaletteColor(3));
     return image;
 }

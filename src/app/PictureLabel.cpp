@@ -12,11 +12,6 @@ const QImage& TPictureLabel::Picture()
     return picture_;
 }
 
-QSize TPictureLabel::sizeHint() const
-{
-    return size();
-}
-
 void TPictureLabel::hideEvent(QHideEvent* event)
 {
     QLabel::hideEvent(event);

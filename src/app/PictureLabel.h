@@ -20,7 +20,6 @@ public:
     const QImage& Picture();
     bool PictureDrawn() const { return !picture_.isNull(); }
 
-    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
