@@ -44,7 +44,7 @@ inline const TRelease& ReleaseOfMode(std::uint8_t mode)
 // The length a recognised image of `release` needs to hold both sets.
 inline std::size_t FontsEnd(const TRelease& release)
 {
-    return std::size_t(release.YellowFontOffset) + std::size_t(FontSetLayout(1).Bytes);
+    return std::size_t(release.YellowFontOffset) + std::size_t(FontSetLayout(FontSet::Yellow).Bytes);
 }
 
 // The filler with the release's serial, up to the end of the fonts. Made once
@@ -68,8 +68,8 @@ inline const std::vector<std::uint8_t>& Filler(const TRelease& release)
 
 inline std::vector<std::uint8_t> BuildImage(const TRelease& release, const std::uint8_t* body, std::size_t size)
 {
-    const std::size_t mainBytes = std::size_t(FontSetLayout(0).Bytes);
-    const std::size_t yellowBytes = std::size_t(FontSetLayout(1).Bytes);
+    const std::size_t mainBytes = std::size_t(FontSetLayout(FontSet::Main).Bytes);
+    const std::size_t yellowBytes = std::size_t(FontSetLayout(FontSet::Yellow).Bytes);
     const std::size_t tail = size > mainBytes + yellowBytes ? std::min(size - mainBytes - yellowBytes, MaxTailBytes) : 0;
 
     const std::vector<std::uint8_t>& filler = Filler(release);

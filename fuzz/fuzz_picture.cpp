@@ -116,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     const TBitmap32 readBack = ReadPicture(written, extension);
     FUZZ_CHECK(readBack == picture);
 
-    TBitmap32 mainSet(FontSetLayout(0).Width, FontHeight);
-    TBitmap32 yellowSet(FontSetLayout(1).Width, FontHeight);
+    TBitmap32 mainSet(FontSetLayout(FontSet::Main).Width, FontHeight);
+    TBitmap32 yellowSet(FontSetLayout(FontSet::Yellow).Width, FontHeight);
     mainSet.Clear(Untouched);
     yellowSet.Clear(Untouched);
     CopyPictureIntoFontSets(picture, mainSet, yellowSet);

@@ -30,14 +30,14 @@ bool FontsUntouched(const TFontData& data)
 
 void CheckDecodedPixels(const std::vector<std::uint8_t>& image, const TFontData& data)
 {
-    for (FontSet set : {FontSet(0), FontSet(1)}) {
+    for (FontSet set : AllFontSets) {
         const TBitmap32& bmp = data.FontBitmap(set);
         const std::uint8_t* stored = image.data() + data.FontOffset(set);
         FUZZ_CHECK(bmp.Width() == FontSetLayout(set).Width && bmp.Height() == FontHeight);
         for (int k = 0; k < FontSetLayout(set).Bytes; ++k) {
             const int p = 2 * k;
-            FUZZ_CHECK(bmp.Pixel(p % bmp.Width(), p / bmp.Width()) == CodeColor(stored[k] >> 4));
-            FUZZ_CHECK(bmp.Pixel((p + 1) % bmp.Width(), (p + 1) / bmp.Width()) == CodeColor(stored[k] & 15));
+            FUZZ_CHECK(bmp.Pixel(p % bmp.Width(), p / bmp.Width()) == GetColor(stored[k] >> 4));
+            FUZZ_CHECK(bmp.Pixel((p + 1) % bmp.Width(), (p + 1) / bmp.Width()) == GetColor(stored[k] & 15));
         }
     }
 }

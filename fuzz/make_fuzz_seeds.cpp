@@ -46,11 +46,11 @@ TBitmap32 RandomPicture(int width, int height, std::uint32_t seed)
 }
 
 // A picture of code colours, one after another.
-TBitmap32 FontSetColours(int width, int height)
+TBitmap32 FontSetColors(int width, int height)
 {
     TBitmap32 picture(width, height);
     for (int p = 0; p < width * height; ++p)
-        picture.SetPixel(p % width, p / width, CodeColor(p % 16));
+        picture.SetPixel(p % width, p / width, GetColor(p % 16));
     return picture;
 }
 
@@ -80,7 +80,7 @@ Bytes EncodeCodeGif(const TBitmap32& picture)
     Bytes gif = {'G', 'I', 'F', '8', '9', 'a', std::uint8_t(w), std::uint8_t(w >> 8), std::uint8_t(h), std::uint8_t(h >> 8),
                  0xF6, 0, 0};  // global table of 128 colours
     for (int i = 0; i < 128; ++i) {
-        const TColor32 c = i < 16 ? CodeColor(i) : 0;
+        const TColor32 c = i < 16 ? GetColor(i) : 0;
         gif.insert(gif.end(), {RedOf(c), GreenOf(c), BlueOf(c)});
     }
     gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, std::uint8_t(w), std::uint8_t(w >> 8), std::uint8_t(h), std::uint8_t(h >> 8), 0});
@@ -89,7 +89,7 @@ Bytes EncodeCodeGif(const TBitmap32& picture)
     for (int p = 0; p < w * h; ++p) {
         if (p % 100 == 0)
             codes.push_back(128);  // clear
-        codes.push_back(std::uint8_t(ColorCode(picture.Pixel(p % w, p / w)).value_or(0)));
+        codes.push_back(std::uint8_t(GetColorHEX(picture.Pixel(p % w, p / w)).value_or(0)));
     }
     codes.push_back(129);  // end of information
     for (std::size_t at = 0; at < codes.size(); at += 255) {
@@ -136,7 +136,7 @@ void WritePictureSeeds(const std::string& dir)
     const QImage exchange = ToQImage(ExchangePictureOf(ReleaseG(), 2));
     // Qt has no GIF writer.
     Write(dir, "ours-exchange.gif", fuzzpicture::ByteOf("gif"), EncodeCodeGif(ExchangePictureOf(ReleaseMK(), 3)));
-    Write(dir, "ours-3x2.gif", fuzzpicture::ByteOf("gif"), EncodeCodeGif(FontSetColours(3, 2)));
+    Write(dir, "ours-3x2.gif", fuzzpicture::ByteOf("gif"), EncodeCodeGif(FontSetColors(3, 2)));
 
     const char* formats[][2] = {{"png", "png"}, {"ico", "ico"}, {"tiff", "tiff"}, {"jpg", "jpeg"}, {"bmp", "bmp"}};
     for (const auto& f : formats) {
@@ -165,8 +165,8 @@ Bytes FontBody(const Bytes& rom, const TRelease& release, std::size_t tail)
     const auto main = rom.begin() + release.MainFontOffset;
     const auto yellow = rom.begin() + release.YellowFontOffset;
     const auto end = rom.begin() + std::ptrdiff_t(fuzzrom::FontsEnd(release));
-    Bytes body(main, main + FontSetLayout(0).Bytes);
-    body.insert(body.end(), yellow, yellow + FontSetLayout(1).Bytes);
+    Bytes body(main, main + FontSetLayout(FontSet::Main).Bytes);
+    body.insert(body.end(), yellow, yellow + FontSetLayout(FontSet::Yellow).Bytes);
     body.insert(body.end(), end, end + std::ptrdiff_t(tail));
     return body;
 }

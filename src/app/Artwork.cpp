@@ -12,7 +12,7 @@ namespace {
 
 QColor PaletteColor(int code)
 {
-    const TColor32 c = CodeColor(code);
+    const TColor32 c = GetColor(code);
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 

@@ -363,7 +363,7 @@ void TMainForm::OpenRomFile(const QString& file)
         LoadFont(file);
         if (!Fonts.RomLoaded)
             return;
-        Editor.ActiveFontSet = 0;
+        Editor.ActiveFontSet = FontSet::Main;
         InitEditor(Editor.ActiveFontSet, 0);
         SetEditingState(true);
     });
@@ -465,7 +465,7 @@ void TMainForm::FontSetComboboxChange()
         return;  // typed text that names no set changes nothing
     if (Editor.FontModified)
         ApplyChanges(Editor.ActiveFontSet);
-    Editor.ActiveFontSet = FontSet(index);
+    Editor.ActiveFontSet = FontSetOfByte(std::uint8_t(index));
     InitEditor(Editor.ActiveFontSet, 0);
 }
 
@@ -576,8 +576,8 @@ void TMainForm::ImportBMP1Click()
         return;
     RunCommand([&] {
         ImportBMP(*file);
-        Editor.ActiveFontSet = 0;
+        Editor.ActiveFontSet = FontSet::Main;
         SetFontSetSelector(0);
-        InitEditor(0, 0);
+        InitEditor(FontSet::Main, 0);
     });
 }

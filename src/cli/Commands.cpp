@@ -96,15 +96,15 @@ int RunInfo(const QString& romFile, const TCommandOutput& io)
         Print(io.Out, "file: " + Local(romFile));
         Print(io.Out, "size: " + std::to_string(data.FileSize));
         Print(io.Out, "serial: " + data.RomSerial);
-        for (FontSet set : {FontSet(0), FontSet(1)})
+        for (FontSet set : AllFontSets)
             Print(io.Out, SetKey(set) + "-offset: " + std::to_string(data.FontOffset(set)));
-        for (FontSet set : {FontSet(0), FontSet(1)}) {
+        for (FontSet set : AllFontSets) {
             const TCodeCounts counts = CountPixelCodes(data.FontBitmap(set));
             std::int64_t withoutPalette = 0;
             for (int code = 0; code < 16; ++code) {
                 const std::int64_t n = counts.ByCode[std::size_t(code)];
                 std::string line = SetKey(set) + "-code-" + "0123456789ABCDEF"[code] + ": " + std::to_string(n);
-                if (!HasPaletteColour(code)) {
+                if (!HasPaletteColor(code)) {
                     line += " (no palette colour)";
                     withoutPalette += n;
                 }
@@ -156,10 +156,10 @@ int RunImport(const QString& romFile, const QString& pictureFile, const QString&
                           + " a colour without a code; nothing was written");
             for (std::size_t i = 0; i < uncoded.size() && i < MaxListedPixels; ++i) {
                 const TUncodedPixel& p = uncoded[i];
-                const int pictureRow = p.Set == 0 ? p.Row : p.Row + FontHeight;
+                const int pictureRow = p.Set == FontSet::Main ? p.Row : p.Row + FontHeight;
                 Print(io.Err, std::string("  ") + FontSetLayout(p.Set).Name + " column " + std::to_string(p.Column)
                                   + ", row " + std::to_string(p.Row) + " (picture " + std::to_string(p.Column) + ","
-                                  + std::to_string(pictureRow) + "): " + ColourHex(p.Color));
+                                  + std::to_string(pictureRow) + "): " + ColorHex(p.Color));
             }
             if (uncoded.size() > MaxListedPixels)
                 Print(io.Err, "  ... and " + std::to_string(uncoded.size() - MaxListedPixels) + " more");

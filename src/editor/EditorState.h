@@ -14,7 +14,7 @@ struct TEditorState {
     TBitmap32 WorkStrip;                          // editable strip of the active set
     TBitmap32 CursorStrip{CursorStripWidth, FontHeight};  // image behind the overview
     int CurPos = 0;                               // left strip column of the edit window
-    FontSet ActiveFontSet = 0;
+    FontSet ActiveFontSet = FontSet::Main;
     TColor32 StripBackColor = 0;                  // background of the set WorkStrip was built for
     int HoverX = 0, HoverY = 0;                   // hover cell, or -1, -1 for none
     TColor32 PenColor = 0;

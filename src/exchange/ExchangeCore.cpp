@@ -241,7 +241,7 @@ void CopyPictureIntoFontSets(const TBitmap32& picture, TBitmap32& mainFont, TBit
 {
     // Same-size copies: a smaller picture cuts the source rectangle and the
     // destination with it, so pixels it does not reach keep their value.
-    const int yellowWidth = FontSetLayout(1).Width;
+    const int yellowWidth = FontSetLayout(FontSet::Yellow).Width;
     // Main: picture columns 0-391 of rows 0-6.
     picture.DrawTo(mainFont, TRect{0, 0, ExchangeWidth, FontHeight}, TRect{0, 0, ExchangeWidth, FontHeight});
     // Yellow: picture columns 0-367 of rows 7-13 into its rows 0-6.

@@ -1,14 +1,25 @@
 // The two font sets of the game and where the editor may touch them.
 //
-// A FontSet is a byte: 0 names "Main", every other value "Yellow".
+// A font set is named by a byte wherever one comes in from outside (the
+// selector's item index, a fuzzer's input): 0 names Main, every other value
+// Yellow. FontSetOfByte makes that one rule; past it the set is a FontSet.
 // Columns count from 0 at the left of a set's bitmap; rows from 0 at the top.
 #pragma once
 
 #include "gfx/Bitmap32.h"
 
+#include <array>
 #include <cstdint>
 
-using FontSet = std::uint8_t;
+enum class FontSet : std::uint8_t { Main = 0, Yellow = 1 };
+
+constexpr FontSet FontSetOfByte(std::uint8_t value)
+{
+    return value == 0 ? FontSet::Main : FontSet::Yellow;
+}
+
+// Both sets, Main first: the order of the exchange picture and of the ROM.
+constexpr std::array<FontSet, 2> AllFontSets{FontSet::Main, FontSet::Yellow};
 
 constexpr int FontHeight = 7;
 

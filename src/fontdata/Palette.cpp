@@ -1,7 +1,5 @@
 #include "Palette.h"
 
-#include "Errors.h"
-
 #include <algorithm>
 #include <cstdio>
 
@@ -48,14 +46,14 @@ const TCodeTable& Codes()
 
 } // namespace
 
-TColor32 CodeColor(int code)
+TColor32 GetColor(int code)
 {
     if (code < 0 || code > 15)
         return Color32(255, 255, 255);
     return Codes().colors[std::size_t(code)];
 }
 
-std::optional<int> ColorCode(TColor32 c)
+std::optional<int> GetColorHEX(TColor32 c)
 {
     const TColor32 rgb = c & 0x00FFFFFFu;
     const auto& colors = Codes().colors;
@@ -65,50 +63,14 @@ std::optional<int> ColorCode(TColor32 c)
     return std::nullopt;
 }
 
-bool HasPaletteColour(int code)
+bool HasPaletteColor(int code)
 {
     return std::any_of(Palette.begin(), Palette.end(), [code](const TPaletteEntry& e) { return e.Code == code; });
 }
 
-std::string ColourHex(TColor32 c)
+std::string ColorHex(TColor32 c)
 {
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%02X%02X%02X", RedOf(c), GreenOf(c), BlueOf(c));
     return buf;
-}
-
-int HexTextToInt(std::string_view text)
-{
-    auto fail = [&]() -> int {
-        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
-    };
-    if (text.size() < 2 || text.front() != '$' || text.size() > 9)
-        return fail();
-    unsigned value = 0;
-    for (char ch : text.substr(1)) {
-        int digit;
-        if (ch >= '0' && ch <= '9')
-            digit = ch - '0';
-        else if (ch >= 'A' && ch <= 'F')
-            digit = ch - 'A' + 10;
-        else if (ch >= 'a' && ch <= 'f')
-            digit = ch - 'a' + 10;
-        else
-            return fail();
-        value = value * 16 + unsigned(digit);
-    }
-    return int(value);
-}
-
-TColor32 GetColor(std::string_view HEXStr)
-{
-    return CodeColor(HexTextToInt(std::string("$").append(HEXStr)));
-}
-
-std::string GetColorHEX(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    const auto code = ColorCode(Color32(r, g, b));
-    if (!code)
-        return {};
-    return std::string(1, "0123456789ABCDEF"[*code]);
 }

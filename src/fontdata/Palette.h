@@ -16,7 +16,6 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <string_view>
 
 struct TPaletteEntry {
     int Code;         // 0..15
@@ -30,29 +29,18 @@ extern const std::array<TPaletteEntry, 10> Palette;
 // The six codes without a palette colour and the colours they decode to.
 extern const std::array<TPaletteEntry, 6> UnpaletteCodes;
 
-// Colour of `code` (0..15): the palette colour, or the fixed colour of an
-// unused code.
-TColor32 CodeColor(int code);
+// Colour of the 4-bit pixel `code` (0..15): the palette colour, or the fixed
+// colour of an unused code. The decoder's conversion. Values outside 0..15
+// (never read from a ROM) give opaque white, which has no code.
+TColor32 GetColor(int code);
 
-// The code of a colour by its red, green and blue (any of the 16), or none.
-std::optional<int> ColorCode(TColor32 c);
-
-// Colour of the pixel code written in hexadecimal digits ("C" or "c" give the
-// same). A text that is no hexadecimal number throws EConvertError
-// "'$<text>' is not a valid integer value". Values above 15 give opaque
-// white, which has no code.
-TColor32 GetColor(std::string_view HEXStr);
-
-// The upper-case digit of the code whose colour has exactly these red, green
-// and blue values, or "" when no code has them.
-std::string GetColorHEX(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+// The code whose colour has exactly this red, green and blue (any of the
+// 16), or none. Alpha plays no part. The encoder's conversion.
+std::optional<int> GetColorHEX(TColor32 c);
 
 // True for the ten codes of the game's palette; false for 2, 5, A, B, D, E.
-bool HasPaletteColour(int code);
+bool HasPaletteColor(int code);
 
 // "#RRGGBB", upper-case digits; alpha is left out.
-std::string ColourHex(TColor32 c);
+std::string ColorHex(TColor32 c);
 
-// Turns "$" followed by hexadecimal digits into a number, as the encoder
-// forms each ROM byte; "$" alone or any other text throws EConvertError.
-int HexTextToInt(std::string_view dollarText);

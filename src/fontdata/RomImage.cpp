@@ -30,7 +30,7 @@ std::string HexText(const std::uint8_t* bytes, std::size_t count)
 // that holds its fonts.
 std::size_t FontsEnd(const TRelease& release)
 {
-    return std::size_t(release.YellowFontOffset) + std::size_t(FontSetLayout(1).Bytes);
+    return std::size_t(release.YellowFontOffset) + std::size_t(FontSetLayout(FontSet::Yellow).Bytes);
 }
 
 [[noreturn]] void ThrowTooShort(const std::string& serial, std::size_t size, std::size_t needed)
@@ -65,8 +65,8 @@ void DecodeFontSet(const std::uint8_t* bytes, TBitmap32& bitmap)
     const std::size_t pixels = std::size_t(bitmap.Width()) * std::size_t(bitmap.Height());
     TColor32* out = bitmap.Bits();
     for (std::size_t k = 0; k < pixels / 2; ++k) {
-        out[2 * k] = CodeColor(bytes[k] >> 4);
-        out[2 * k + 1] = CodeColor(bytes[k] & 15);
+        out[2 * k] = GetColor(bytes[k] >> 4);
+        out[2 * k + 1] = GetColor(bytes[k] & 15);
     }
 }
 
@@ -116,7 +116,7 @@ TLoadOutcome ReadFontAreas(TRomFonts& fonts, const QString& ROMFile)
 
     // Both areas are read before any bitmap changes, so a failed read leaves
     // the fonts as they were.
-    std::vector<std::uint8_t> main(std::size_t(FontSetLayout(0).Bytes)), yellow(std::size_t(FontSetLayout(1).Bytes));
+    std::vector<std::uint8_t> main(std::size_t(FontSetLayout(FontSet::Main).Bytes)), yellow(std::size_t(FontSetLayout(FontSet::Yellow).Bytes));
     ReadAt(file, release->MainFontOffset, main.data(), main.size());
     ReadAt(file, release->YellowFontOffset, yellow.data(), yellow.size());
     fonts.MainFontOffset = release->MainFontOffset;
@@ -129,11 +129,11 @@ TLoadOutcome ReadFontAreas(TRomFonts& fonts, const QString& ROMFile)
 std::vector<TUncodedPixel> FindUncodedPixels(const TFontData& data)
 {
     std::vector<TUncodedPixel> found;
-    for (FontSet set : {FontSet(0), FontSet(1)}) {
+    for (FontSet set : AllFontSets) {
         const TBitmap32& bmp = data.FontBitmap(set);
         for (int y = 0; y < bmp.Height(); ++y)
             for (int x = 0; x < bmp.Width(); ++x)
-                if (!ColorCode(bmp.Pixel(x, y)))
+                if (!GetColorHEX(bmp.Pixel(x, y)))
                     found.push_back({set, x, y, bmp.Pixel(x, y)});
     }
     return found;
@@ -142,7 +142,7 @@ std::vector<TUncodedPixel> FindUncodedPixels(const TFontData& data)
 void EncodeFontSets(TFontData& data)
 {
     std::vector<std::uint8_t> image = data.RomImage;
-    for (FontSet set : {FontSet(0), FontSet(1)}) {
+    for (FontSet set : AllFontSets) {
         const TBitmap32& bmp = data.FontBitmap(set);
         const std::size_t offset = std::size_t(data.FontOffset(set));
         const std::size_t bytes = std::size_t(FontSetLayout(set).Bytes);
@@ -150,8 +150,8 @@ void EncodeFontSets(TFontData& data)
             image.resize(offset + bytes, 0);
         const TColor32* px = bmp.Bits();
         for (std::size_t k = 0; k < bytes; ++k) {
-            const auto left = ColorCode(px[2 * k]);
-            const auto right = ColorCode(px[2 * k + 1]);
+            const auto left = GetColorHEX(px[2 * k]);
+            const auto right = GetColorHEX(px[2 * k + 1]);
             if (!left && !right)
                 throw EConvertError("'$' is not a valid integer value");
             if (!left || !right) {
@@ -160,7 +160,7 @@ void EncodeFontSets(TFontData& data)
                 const int row = int(p / std::size_t(bmp.Width()));
                 throw EInputError(std::string("Cannot save: pixel (column ") + std::to_string(column) + ", row "
                                   + std::to_string(row) + ") of font set " + FontSetLayout(set).Name + " has the colour "
-                                  + ColourHex(px[p]) + ", which is not in the palette.");
+                                  + ColorHex(px[p]) + ", which is not in the palette.");
             }
             image[offset + k] = std::uint8_t((*left << 4) | *right);
         }

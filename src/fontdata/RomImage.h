@@ -25,6 +25,8 @@ struct TRelease {
     std::string_view Serial;  // 14 upper-case hex digits
     int MainFontOffset;
     int YellowFontOffset;
+
+    int FontOffset(FontSet set) const { return set == FontSet::Main ? MainFontOffset : YellowFontOffset; }
 };
 
 // The two known releases; nullptr for any other serial text.
@@ -42,9 +44,9 @@ struct TFontData {
     std::string RomSerial;               // hex text of the last file's serial
     bool RomLoaded = false;              // the last load recognised its file
 
-    TBitmap32& FontBitmap(FontSet set) { return set == 0 ? MainFontBitmap : YellowFontBitmap; }
-    const TBitmap32& FontBitmap(FontSet set) const { return set == 0 ? MainFontBitmap : YellowFontBitmap; }
-    int FontOffset(FontSet set) const { return set == 0 ? MainFontOffset : YellowFontOffset; }
+    TBitmap32& FontBitmap(FontSet set) { return set == FontSet::Main ? MainFontBitmap : YellowFontBitmap; }
+    const TBitmap32& FontBitmap(FontSet set) const { return set == FontSet::Main ? MainFontBitmap : YellowFontBitmap; }
+    int FontOffset(FontSet set) const { return set == FontSet::Main ? MainFontOffset : YellowFontOffset; }
 };
 
 enum class TLoadOutcome { Loaded, WrongRom };
@@ -74,8 +76,8 @@ struct TRomFonts {
     int MainFontOffset = 0;               // of the last recognised file
     int YellowFontOffset = 0;
 
-    const TBitmap32& FontBitmap(FontSet set) const { return set == 0 ? MainFontBitmap : YellowFontBitmap; }
-    int FontOffset(FontSet set) const { return set == 0 ? MainFontOffset : YellowFontOffset; }
+    const TBitmap32& FontBitmap(FontSet set) const { return set == FontSet::Main ? MainFontBitmap : YellowFontBitmap; }
+    int FontOffset(FontSet set) const { return set == FontSet::Main ? MainFontOffset : YellowFontOffset; }
 };
 
 // Reads only the serial and, for a known release, its two font areas (about

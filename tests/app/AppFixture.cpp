@@ -79,7 +79,7 @@ std::vector<std::uint8_t> WithFontPixels(std::vector<std::uint8_t> rom, const TR
                                          const std::vector<TFontPixel>& pixels)
 {
     for (const TFontPixel& p : pixels) {
-        const int offset = p.Set == 0 ? release.MainFontOffset : release.YellowFontOffset;
+        const int offset = release.FontOffset(p.Set);
         std::uint8_t& byte = rom.at(std::size_t(offset + p.Row * FontSetLayout(p.Set).BytesPerRow + p.Column / 2));
         if (p.Column % 2 == 0)
             byte = std::uint8_t((p.Code << 4) | (byte & 0x0F));
@@ -91,7 +91,7 @@ std::vector<std::uint8_t> WithFontPixels(std::vector<std::uint8_t> rom, const TR
 
 int RomCode(const std::vector<std::uint8_t>& rom, const TRelease& release, FontSet set, int column, int row)
 {
-    const int offset = set == 0 ? release.MainFontOffset : release.YellowFontOffset;
+    const int offset = release.FontOffset(set);
     const std::uint8_t byte = rom.at(std::size_t(offset + row * FontSetLayout(set).BytesPerRow + column / 2));
     return column % 2 == 0 ? byte >> 4 : byte & 0x0F;
 }
@@ -239,7 +239,7 @@ TEditorSnapshot AppFixture::Snapshot() const
     s.WorkStrip = Form->Editor.WorkStrip;
     s.RomImage = Form->Fonts.RomImage;
     s.CurPos = Form->Editor.CurPos;
-    s.ActiveFontSet = Form->Editor.ActiveFontSet;
+    s.ActiveFontSet = int(Form->Editor.ActiveFontSet);
     s.FontModified = Form->Editor.FontModified;
     s.ItalicMode = Form->Editor.ItalicMode;
     s.PenColor = Form->Editor.PenColor;

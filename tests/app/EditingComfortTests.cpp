@@ -278,7 +278,7 @@ TEST_F(EditingComfort, SavedRomAfterUndoHoldsThePixelsFromBeforeTheStroke)
     EXPECT_EQ(ReadBytes(undone.toStdString()), untouchedBytes);
 }
 
-TEST_F(EditingComfort, DigitKeysPickTheTenPaletteColoursAfterAClickOnTheEditBox)
+TEST_F(EditingComfort, DigitKeysPickTheTenPaletteColorsAfterAClickOnTheEditBox)
 {
     // The focus starts in the selector's text field: the click must take it.
     FontSetCombobox->lineEdit()->setFocus(Qt::OtherFocusReason);

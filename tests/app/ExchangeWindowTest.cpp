@@ -51,7 +51,7 @@ protected:
     void PaintInYellow()
     {
         QTest::keyClick(FontSetCombobox, Qt::Key_Down);
-        ASSERT_EQ(Form->Editor.ActiveFontSet, 1);
+        ASSERT_EQ(Form->Editor.ActiveFontSet, FontSet::Yellow);
         ScrollBar1->setValue(40);
         PickPen(Form->Editor.WorkStrip.Pixel(40 + 2, 5) == Palette[0].Color ? 1 : 0);
         PaintCell(2, 5);
@@ -81,14 +81,14 @@ TEST_F(ExchangeWindowTest, ImportWhileEditingYellowReturnsToMainAtColumnZero)
     ExpectBmpDialog(false);
     EXPECT_TRUE(Form->Fonts.MainFontBitmap == other.MainFontBitmap);
     EXPECT_TRUE(Form->Fonts.YellowFontBitmap == other.YellowFontBitmap) << "the Yellow painting was dropped";
-    EXPECT_EQ(Form->Editor.ActiveFontSet, 0);
+    EXPECT_EQ(Form->Editor.ActiveFontSet, FontSet::Main);
     EXPECT_EQ(FontSetCombobox->currentIndex(), 0);
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Main"));
     EXPECT_EQ(Form->Editor.CurPos, 0);
     EXPECT_EQ(ScrollBar1->value(), 0);
     EXPECT_EQ(ScrollBar1->maximum(), 373);
     EXPECT_EQ(Form->Editor.WorkStrip.Width(), 383);
-    EXPECT_EQ(Form->Editor.StripBackColor, FontSetLayout(0).BackColor);
+    EXPECT_EQ(Form->Editor.StripBackColor, FontSetLayout(FontSet::Main).BackColor);
     // Italic row 6 is not sheared: strip column 0 is font column 7.
     EXPECT_EQ(Form->Editor.WorkStrip.Pixel(0, 6), other.MainFontBitmap.Pixel(7, 6));
     EXPECT_FALSE(Form->Editor.FontModified);
@@ -140,7 +140,7 @@ TEST_F(ExchangeWindowTest, ConfirmedExportAppliesTheStripFirst)
     EXPECT_EQ(Form->Fonts.YellowFontBitmap.Pixel(40 + 2 + 7, 5), pen);
     EXPECT_TRUE(Form->Fonts.MainFontBitmap == mainBefore);
     EXPECT_TRUE(Form->Editor.FontModified) << "the export keeps FontModified";
-    EXPECT_EQ(Form->Editor.ActiveFontSet, 1);
+    EXPECT_EQ(Form->Editor.ActiveFontSet, FontSet::Yellow);
     EXPECT_EQ(QFileInfo(file).size(), 22006);
     const TBitmap32 written = LoadPictureFile(file);
     EXPECT_TRUE(written == BuildExchangePicture(Form->Fonts.MainFontBitmap, Form->Fonts.YellowFontBitmap));
@@ -197,9 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadPicture{"Missing", "missing.bmp", {}, false, "Cannot open file"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// Colours without a code reach the fonts only through an import; saving
+// Colors without a code reach the fonts only through an import; saving
 // them is refused and the file on disk stays as it was.
-TEST_F(ExchangeWindowTest, SaveAfterImportingAColourWithoutCodeKeepsTheOpenedFile)
+TEST_F(ExchangeWindowTest, SaveAfterImportingAColorWithoutCodeKeepsTheOpenedFile)
 {
     TBitmap32 main = Form->Fonts.MainFontBitmap;
     main.SetPixel(20, 3, Color32(1, 2, 3));

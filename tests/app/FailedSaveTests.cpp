@@ -415,9 +415,9 @@ void FailedSave::RunQuillfontRow(const TFailedSaveCase& c)
     TBitmap32 main(392, 7), yellow(368, 7);
     for (int y = 0; y < 7; ++y) {
         for (int x = 0; x < 392; ++x)
-            main.SetPixel(x, y, CodeColor((x + y) % 3 == 0 ? 1 : 15));
+            main.SetPixel(x, y, GetColor((x + y) % 3 == 0 ? 1 : 15));
         for (int x = 0; x < 368; ++x)
-            yellow.SetPixel(x, y, CodeColor((x * y) % 4 == 0 ? 12 : 0));
+            yellow.SetPixel(x, y, GetColor((x * y) % 4 == 0 ? 12 : 0));
     }
     const QString picture = WriteTempFile(QStringLiteral("fonts.bmp"), EncodeBmp32(BuildExchangePicture(main, yellow)));
     ASSERT_EQ(chmod(QFile::encodeName(picture).constData(), 0644), 0);

@@ -45,14 +45,14 @@ protected:
     }
 
     // The strip as it is now with the given cells of the edit window set.
-    struct TCellColour {
+    struct TCellColor {
         int Column, Row;
-        TColor32 Colour;
+        TColor32 Color;
     };
-    TBitmap32 StripWith(TBitmap32 strip, const std::vector<TCellColour>& cells) const
+    TBitmap32 StripWith(TBitmap32 strip, const std::vector<TCellColor>& cells) const
     {
-        for (const TCellColour& c : cells)
-            strip.SetPixel(Form->Editor.CurPos + c.Column, c.Row, c.Colour);
+        for (const TCellColor& c : cells)
+            strip.SetPixel(Form->Editor.CurPos + c.Column, c.Row, c.Color);
         return strip;
     }
 
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ScrollKeyTest,
 
 TEST_F(GlyphEditorTest, OverviewShowsTheCursorWindowAtTheSameScreenColumns)
 {
-    const TColor32 back = FontSetLayout(0).BackColor;
+    const TColor32 back = FontSetLayout(FontSet::Main).BackColor;
     for (int position : {0, 150, 373}) {
         SCOPED_TRACE("CurPos " + std::to_string(position));
         ScrollBar1->setValue(position);
@@ -354,13 +354,13 @@ TEST_P(SetSwitchTest, AppliesOnlyAfterPaintingAndOpensTheNewSetAtColumnZero)
     if (painted)
         expectedFont.SetPixel(30 + 4 + 7, 5, pen);  // italic row 5: font column = strip column + 7
     EXPECT_TRUE(Form->Fonts.MainFontBitmap == expectedFont);
-    EXPECT_EQ(Form->Editor.ActiveFontSet, 1);
+    EXPECT_EQ(Form->Editor.ActiveFontSet, FontSet::Yellow);
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Yellow"));
     EXPECT_EQ(Form->Editor.CurPos, 0);
     EXPECT_EQ(ScrollBar1->value(), 0);
     EXPECT_EQ(ScrollBar1->maximum(), 350);  // Yellow, italic view
     EXPECT_EQ(Form->Editor.WorkStrip.Width(), 360);
-    EXPECT_EQ(Form->Editor.StripBackColor, FontSetLayout(1).BackColor);
+    EXPECT_EQ(Form->Editor.StripBackColor, FontSetLayout(FontSet::Yellow).BackColor);
     EXPECT_FALSE(Form->Editor.FontModified);
     // Yellow row 4 is not sheared: strip column 0 is font column 7.
     EXPECT_EQ(Form->Editor.WorkStrip.Pixel(0, 4), Form->Fonts.YellowFontBitmap.Pixel(7, 4));
@@ -400,9 +400,9 @@ TEST_P(SelectorInputTest, SwitchesOnlyWhenTheItemChanges)
         QTest::keyClick(FontSetCombobox, Qt::Key_Down);
     }
 
-    EXPECT_EQ(Form->Editor.ActiveFontSet, c.ExpectedSet);
+    EXPECT_EQ(int(Form->Editor.ActiveFontSet), c.ExpectedSet);
     EXPECT_EQ(FontSetCombobox->currentIndex(), c.ExpectedSet);
-    EXPECT_EQ(FontSetCombobox->currentText(), QString::fromLatin1(FontSetLayout(FontSet(c.ExpectedSet)).Name));
+    EXPECT_EQ(FontSetCombobox->currentText(), QString::fromLatin1(FontSetLayout(FontSetOfByte(std::uint8_t(c.ExpectedSet))).Name));
     if (c.ExpectedSet == 0) {
         // Nothing ran: the painting is still pending, the window where it was.
         ExpectSameEditor(before, Snapshot());
@@ -461,7 +461,7 @@ TEST_F(GlyphEditorTest, PaintingInBothSetsAndViewsReachesTheSavedRom)
         PickPen(s.Panel);
         PaintCell(s.Column, s.Row);
         const int shift = s.Row <= 1 ? 5 : s.Row <= 3 ? 6 : 7;
-        expected.push_back({0, 100 + s.Column + shift, s.Row, code(s.Panel)});
+        expected.push_back({FontSet::Main, 100 + s.Column + shift, s.Row, code(s.Panel)});
     }
 
     // Main, upright view (the toggle applies the italic painting): + 7.
@@ -470,17 +470,17 @@ TEST_F(GlyphEditorTest, PaintingInBothSetsAndViewsReachesTheSavedRom)
     for (const Stroke& s : {Stroke{2, 1, 1}, Stroke{2, 9, 6}}) {
         PickPen(s.Panel);
         PaintCell(s.Column, s.Row);
-        expected.push_back({0, 100 + s.Column + 7, s.Row, code(s.Panel)});
+        expected.push_back({FontSet::Main, 100 + s.Column + 7, s.Row, code(s.Panel)});
     }
 
     // Yellow, upright view, from column 0 (the switch applies Main).
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
-    ASSERT_EQ(Form->Editor.ActiveFontSet, 1);
+    ASSERT_EQ(Form->Editor.ActiveFontSet, FontSet::Yellow);
     ASSERT_EQ(Form->Editor.CurPos, 0);
     for (const Stroke& s : {Stroke{8, 0, 6}, Stroke{8, 9, 0}}) {
         PickPen(s.Panel);
         PaintCell(s.Column, s.Row);
-        expected.push_back({1, s.Column + 7, s.Row, code(s.Panel)});
+        expected.push_back({FontSet::Yellow, s.Column + 7, s.Row, code(s.Panel)});
     }
 
     // Yellow, italic view (the toggle applies the upright painting).
@@ -490,7 +490,7 @@ TEST_F(GlyphEditorTest, PaintingInBothSetsAndViewsReachesTheSavedRom)
         PickPen(s.Panel);
         PaintCell(s.Column, s.Row);
         const int shift = s.Row <= 1 ? 5 : s.Row <= 3 ? 6 : 7;
-        expected.push_back({1, s.Column + shift, s.Row, code(s.Panel)});
+        expected.push_back({FontSet::Yellow, s.Column + shift, s.Row, code(s.Panel)});
     }
     // Strip column 1 of row 1 is an italic margin: it holds no font pixel.
     PickPen(1);

@@ -138,17 +138,17 @@ TEST_F(WindowTest, OpenDecodesBothSetsAndStartsOnMainAtColumnZero)
     EXPECT_TRUE(Dialogs->Errors.isEmpty());
 
     int checked = 0;
-    for (FontSet set : {FontSet(0), FontSet(1)}) {
+    for (FontSet set : AllFontSets) {
         const TBitmap32& bitmap = Form->Fonts.FontBitmap(set);
         ASSERT_EQ(bitmap.Width(), FontSetLayout(set).Width);
         for (int y = 0; y < FontHeight; ++y)
             for (int x = 0; x < bitmap.Width(); ++x, ++checked)
-                ASSERT_EQ(bitmap.Pixel(x, y), CodeColor(RomCode(RomBytes, *Release, set, x, y)))
+                ASSERT_EQ(bitmap.Pixel(x, y), GetColor(RomCode(RomBytes, *Release, set, x, y)))
                     << "set " << int(set) << " pixel (" << x << ", " << y << ")";
     }
     EXPECT_EQ(checked, (392 + 368) * 7);
 
-    EXPECT_EQ(Form->Editor.ActiveFontSet, 0);
+    EXPECT_EQ(Form->Editor.ActiveFontSet, FontSet::Main);
     EXPECT_EQ(Form->Editor.CurPos, 0);
     EXPECT_EQ(ScrollBar1->value(), 0);
     EXPECT_EQ(ScrollBar1->maximum(), 373);  // Main, italic view
@@ -213,7 +213,7 @@ TEST_P(RefusedOpenTest, StaysInNoRomStateWithTheFontsOfTheLastGoodFile)
     OpenGoodRom();
     // Leave Yellow selected: a refused open must not touch the selector.
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
-    ASSERT_EQ(Form->Editor.ActiveFontSet, 1);
+    ASSERT_EQ(Form->Editor.ActiveFontSet, FontSet::Yellow);
     CloseRom();
     const TEditorSnapshot before = Snapshot();
 
@@ -250,7 +250,7 @@ TEST_F(WindowTest, ReopenAfterChoosingYellowShowsMain)
     OpenGoodRom();
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
     ASSERT_EQ(FontSetCombobox->currentText(), QStringLiteral("Yellow"));
-    ASSERT_EQ(Form->Editor.ActiveFontSet, 1);
+    ASSERT_EQ(Form->Editor.ActiveFontSet, FontSet::Yellow);
     CloseRom();
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Yellow")) << "Close ROM keeps the selector";
 
@@ -258,9 +258,9 @@ TEST_F(WindowTest, ReopenAfterChoosingYellowShowsMain)
     ExpectState(true);
     EXPECT_EQ(FontSetCombobox->currentIndex(), 0);
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Main"));
-    EXPECT_EQ(Form->Editor.ActiveFontSet, 0);
+    EXPECT_EQ(Form->Editor.ActiveFontSet, FontSet::Main);
     EXPECT_EQ(Form->Editor.WorkStrip.Width(), 383);
-    EXPECT_EQ(Form->Editor.StripBackColor, FontSetLayout(0).BackColor);
+    EXPECT_EQ(Form->Editor.StripBackColor, FontSetLayout(FontSet::Main).BackColor);
     EXPECT_EQ(ScrollBar1->maximum(), 373);
 }
 
@@ -322,14 +322,14 @@ TEST_F(WindowTest, SaveOverTheOpenedFileReplacesIt)
 {
     OpenGoodRom();
     ToggleItalic();  // upright: strip column x is font column x + 7
-    const int code = RomCode(RomBytes, *Release, 0, 7 + 4, 2) == 3 ? 7 : 3;
+    const int code = RomCode(RomBytes, *Release, FontSet::Main, 7 + 4, 2) == 3 ? 7 : 3;
     PickPen(code == 3 ? 2 : 5);  // Panel3 is code 3, Panel6 code 7
     PaintCell(4, 2);
 
     SaveRomAs(RomPath);
 
     EXPECT_TRUE(Dialogs->Errors.isEmpty());
-    const std::vector<std::uint8_t> expected = WithFontPixels(RomBytes, *Release, {{0, 11, 2, code}});
+    const std::vector<std::uint8_t> expected = WithFontPixels(RomBytes, *Release, {{FontSet::Main, 11, 2, code}});
     ASSERT_FALSE(expected == RomBytes);
     EXPECT_TRUE(ReadFile(RomPath) == expected);
     EXPECT_TRUE(Form->Editor.FontModified) << "Save ROM does not touch FontModified";
@@ -369,7 +369,7 @@ TEST_F(WindowTest, SaveThatCannotBeWrittenShowsAnErrorAndWritesNothing)
 
 // ---- Palette and About ------------------------------------------------------------
 
-TEST_F(WindowTest, PalettePanelSetsThePenColour)
+TEST_F(WindowTest, PalettePanelSetsThePenColor)
 {
     OpenGoodRom();
     ASSERT_EQ(Form->Editor.PenColor, 0u);
@@ -379,9 +379,9 @@ TEST_F(WindowTest, PalettePanelSetsThePenColour)
     };
     const Case cases[] = {
         {1, Color32(0, 0, 0, 255)},   // Panel2: opaque black, unlike the initial 0
-        {8, GetColor("C")},           // Panel9
+        {8, GetColor(0xC)},           // Panel9
         {0, Color32(0, 0, 255, 255)}, // Panel1
-        {9, GetColor("F")},           // Panel10
+        {9, GetColor(0xF)},           // Panel10
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("Panel" + std::to_string(c.Panel + 1));

@@ -108,9 +108,9 @@ struct TNibble {
 };
 TNibble NibbleOf(const TRelease& release, int x, int y)
 {
-    const FontSet set = y < FontHeight ? 0 : 1;
+    const FontSet set = y < FontHeight ? FontSet::Main : FontSet::Yellow;
     const int row = y % FontHeight;
-    const int offset = set == 0 ? release.MainFontOffset : release.YellowFontOffset;
+    const int offset = release.FontOffset(set);
     const std::size_t pixel = std::size_t(row) * std::size_t(FontSetLayout(set).Width) + std::size_t(x);
     return {std::size_t(offset) + pixel / 2, pixel % 2 == 0};
 }
@@ -201,9 +201,9 @@ TEST_F(QuillfontTest, InfoReportsReleaseSizeAndCodeCountsOfBothReleases)
         EXPECT_EQ(info["main-offset"], std::to_string(release->MainFontOffset));
         EXPECT_EQ(info["yellow-offset"], std::to_string(release->YellowFontOffset));
 
-        for (FontSet set : {FontSet(0), FontSet(1)}) {
-            const std::string key = set == 0 ? "main" : "yellow";
-            const int offset = set == 0 ? release->MainFontOffset : release->YellowFontOffset;
+        for (FontSet set : AllFontSets) {
+            const std::string key = set == FontSet::Main ? "main" : "yellow";
+            const int offset = release->FontOffset(set);
             std::array<int, 16> expected{};
             for (int k = 0; k < FontSetLayout(set).Bytes; ++k) {
                 ++expected[std::size_t(rom[std::size_t(offset + k)] >> 4)];
@@ -379,7 +379,7 @@ TEST_F(QuillfontTest, ImportOfAnEditedPngChangesExactlyThoseNibbles)
     }
 }
 
-TEST_F(QuillfontTest, ColoursWithoutCodeGiveStatus3ListThePixelsAndWriteNothing)
+TEST_F(QuillfontTest, ColorsWithoutCodeGiveStatus3ListThePixelsAndWriteNothing)
 {
     const QRgb stray = qRgb(0x12, 0x34, 0x56);
     struct TCase {

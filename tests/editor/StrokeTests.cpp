@@ -43,7 +43,7 @@ TEST(Stroke, UndoRestoresEveryPixelAndRedoRepaintsIt)
     EXPECT_EQ(strip, painted);
 }
 
-TEST(Stroke, PaintingAPixelWithItsOwnColourIsNoStep)
+TEST(Stroke, PaintingAPixelWithItsOwnColorIsNoStep)
 {
     TBitmap32 strip = Strip();
     TStroke stroke;

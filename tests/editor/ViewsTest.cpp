@@ -43,7 +43,7 @@ protected:
     {
         fonts.MainFontBitmap = NoiseBitmap(392, 7, 1);
         ed.ItalicMode = true;
-        BuildStripFor(ed, fonts, 0);
+        BuildStripFor(ed, fonts, FontSet::Main);
         ASSERT_EQ(ed.WorkStrip.Width(), 383);
     }
     void Overview(int curPos)

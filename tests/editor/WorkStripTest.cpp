@@ -20,18 +20,18 @@ constexpr TColor32 YellowBack = Color32(232, 228, 0);
 // Every pixel of both sets distinct and unlike either background.
 void FillUnique(TFontData& fonts)
 {
-    for (FontSet set : {FontSet(0), FontSet(1)}) {
+    for (FontSet set : AllFontSets) {
         TBitmap32& bmp = fonts.FontBitmap(set);
         for (int y = 0; y < bmp.Height(); ++y)
             for (int x = 0; x < bmp.Width(); ++x)
-                bmp.SetPixel(x, y, Color32(std::uint8_t(x), std::uint8_t(16 * y + 1 + (x >> 8)), std::uint8_t(70 + set)));
+                bmp.SetPixel(x, y, Color32(std::uint8_t(x), std::uint8_t(16 * y + 1 + (x >> 8)), std::uint8_t(70 + int(set))));
     }
 }
 
 void FillNoise(TFontData& fonts, std::uint32_t seed)
 {
     std::mt19937 rng(seed);
-    for (FontSet set : {FontSet(0), FontSet(1)}) {
+    for (FontSet set : AllFontSets) {
         TBitmap32& bmp = fonts.FontBitmap(set);
         for (int i = 0; i < bmp.Width() * bmp.Height(); ++i)
             bmp.Bits()[i] = TColor32(rng());
@@ -58,12 +58,12 @@ const std::vector<std::pair<int, int>> kYellowItalicMargins = {{0, 0}, {1, 0}, {
                                                                {0, 3}, {359, 3}, {359, 4}, {359, 5}, {359, 6}};
 
 const TGeometryCase kGeometry[] = {
-    {"MainUpright", 0, false, false, 382, 372, MainBack, 388, {}},
-    {"MainItalic", 0, false, true, 383, 373, MainBack, 388, kMainItalicMargins},
-    {"YellowUpright", 1, true, false, 359, 349, YellowBack, 365, {}},
-    {"YellowItalic", 1, true, true, 360, 350, YellowBack, 365, kYellowItalicMargins},
-    {"Set255Upright", 255, true, false, 359, 349, YellowBack, 365, {}},
-    {"Set255Italic", 255, true, true, 360, 350, YellowBack, 365, kYellowItalicMargins},
+    {"MainUpright", FontSet::Main, false, false, 382, 372, MainBack, 388, {}},
+    {"MainItalic", FontSet::Main, false, true, 383, 373, MainBack, 388, kMainItalicMargins},
+    {"YellowUpright", FontSet::Yellow, true, false, 359, 349, YellowBack, 365, {}},
+    {"YellowItalic", FontSet::Yellow, true, true, 360, 350, YellowBack, 365, kYellowItalicMargins},
+    {"Set255Upright", FontSetOfByte(255), true, false, 359, 349, YellowBack, 365, {}},
+    {"Set255Italic", FontSetOfByte(255), true, true, 360, 350, YellowBack, 365, kYellowItalicMargins},
 };
 
 // Font column shown at strip pixel (x, y), or -1 for a margin pixel.
@@ -163,7 +163,7 @@ TEST(WorkStrip, MainItalicPlacesFontColumn100)
     FillUnique(fonts);
     TEditorState ed;
     ed.ItalicMode = true;
-    BuildStripFor(ed, fonts, 0);
+    BuildStripFor(ed, fonts, FontSet::Main);
     const TBitmap32& font = fonts.MainFontBitmap;
     const TBitmap32& strip = ed.WorkStrip;
     EXPECT_EQ(strip.Pixel(95, 0), font.Pixel(100, 0));
@@ -176,7 +176,7 @@ TEST(WorkStrip, MainItalicPlacesFontColumn100)
         EXPECT_EQ(strip.Pixel(x, y), Color32(232, 228, 232)) << x << "," << y;
 
     ed.ItalicMode = false;
-    BuildStripFor(ed, fonts, 0);
+    BuildStripFor(ed, fonts, FontSet::Main);
     for (int y = 0; y < 7; ++y)
         EXPECT_EQ(ed.WorkStrip.Pixel(93, y), font.Pixel(100, y)) << "upright row " << y;
 }
@@ -192,17 +192,17 @@ struct TPaintCase {
 void PrintTo(const TPaintCase& c, std::ostream* os) { *os << c.Name; }
 
 const TPaintCase kPaint[] = {
-    {"MainItalicRow0", 0, true, 90, 5, 0, 100},
-    {"MainItalicRow3", 0, true, 90, 4, 3, 100},
-    {"MainItalicRow6", 0, true, 90, 3, 6, 100},
-    {"MainItalicLastOfRow1", 0, true, 373, 9, 1, 387},
-    {"MainUprightLastColumn", 0, false, 372, 9, 6, 388},
-    {"MainUprightFirstColumn", 0, false, 0, 0, 2, 7},
-    {"YellowItalicRow0", 1, true, 350, 9, 0, 364},
-    {"YellowItalicRow5", 1, true, 349, 9, 5, 365},
-    {"MainItalicMarginRow5", 0, true, 373, 9, 5, -1},
-    {"MainItalicMarginRow0", 0, true, 0, 1, 0, -1},
-    {"YellowItalicMarginRow2", 1, true, 350, 9, 2, -1},
+    {"MainItalicRow0", FontSet::Main, true, 90, 5, 0, 100},
+    {"MainItalicRow3", FontSet::Main, true, 90, 4, 3, 100},
+    {"MainItalicRow6", FontSet::Main, true, 90, 3, 6, 100},
+    {"MainItalicLastOfRow1", FontSet::Main, true, 373, 9, 1, 387},
+    {"MainUprightLastColumn", FontSet::Main, false, 372, 9, 6, 388},
+    {"MainUprightFirstColumn", FontSet::Main, false, 0, 0, 2, 7},
+    {"YellowItalicRow0", FontSet::Yellow, true, 350, 9, 0, 364},
+    {"YellowItalicRow5", FontSet::Yellow, true, 349, 9, 5, 365},
+    {"MainItalicMarginRow5", FontSet::Main, true, 373, 9, 5, -1},
+    {"MainItalicMarginRow0", FontSet::Main, true, 0, 1, 0, -1},
+    {"YellowItalicMarginRow2", FontSet::Yellow, true, 350, 9, 2, -1},
 };
 
 class PaintAndApply : public ::testing::TestWithParam<TPaintCase> {};
@@ -225,16 +225,16 @@ TEST_P(PaintAndApply, ReachesOnlyItsFontPixel)
     ASSERT_EQ(ed.WorkStrip.Pixel(c.CurPos + c.HoverX, c.HoverY), 0u);
     ApplyStripTo(ed, fonts, c.Set);
 
-    TBitmap32 expected = c.Set == 0 ? main : yellow;
+    TBitmap32 expected = c.Set == FontSet::Main ? main : yellow;
     if (c.FontX >= 0)
         expected.SetPixel(c.FontX, c.HoverY, 0);
     EXPECT_TRUE(fonts.FontBitmap(c.Set) == expected);
-    EXPECT_TRUE(fonts.FontBitmap(c.Set == 0 ? 1 : 0) == (c.Set == 0 ? yellow : main));
+    EXPECT_TRUE(fonts.FontBitmap(c.Set == FontSet::Main ? FontSet::Yellow : FontSet::Main) == (c.Set == FontSet::Main ? yellow : main));
 
     // The next build shows the font again: margin paint is gone.
     BuildStripFor(ed, fonts, c.Set);
     if (c.FontX < 0)
-        EXPECT_EQ(ed.WorkStrip.Pixel(c.CurPos + c.HoverX, c.HoverY), c.Set == 0 ? MainBack : YellowBack);
+        EXPECT_EQ(ed.WorkStrip.Pixel(c.CurPos + c.HoverX, c.HoverY), c.Set == FontSet::Main ? MainBack : YellowBack);
     else
         EXPECT_EQ(ed.WorkStrip.Pixel(c.CurPos + c.HoverX, c.HoverY), 0u);
 }
@@ -249,10 +249,10 @@ TEST(WorkStrip, PaintOnEveryItalicMarginReachesNoFontPixel)
     const TBitmap32 main = fonts.MainFontBitmap;
     TEditorState ed;
     ed.ItalicMode = true;
-    BuildStripFor(ed, fonts, 0);
+    BuildStripFor(ed, fonts, FontSet::Main);
     for (const auto& [x, y] : kMainItalicMargins)
         ed.WorkStrip.SetPixel(x, y, Color32(9, 9, 9));
-    ApplyStripTo(ed, fonts, 0);
+    ApplyStripTo(ed, fonts, FontSet::Main);
     EXPECT_TRUE(fonts.MainFontBitmap == main);
 }
 
@@ -263,7 +263,7 @@ TEST(Editing, PaintWithoutHoverCellWritesNothingButMarksModified)
     const std::pair<int, int> noCell[] = {{-1, -1}, {-1, 3}, {4, -1}};
     for (const auto& [hx, hy] : noCell) {
         TEditorState ed;
-        BuildStripFor(ed, fonts, 0);
+        BuildStripFor(ed, fonts, FontSet::Main);
         const TBitmap32 strip = ed.WorkStrip;
         ed.CurPos = 5;
         ed.HoverX = hx;
@@ -281,7 +281,7 @@ TEST(Editing, PaintWritesPenIntoTheWindowCell)
     TFontData fonts;
     FillNoise(fonts, 8);
     TEditorState ed;
-    BuildStripFor(ed, fonts, 1);
+    BuildStripFor(ed, fonts, FontSet::Yellow);
     TBitmap32 expected = ed.WorkStrip;
     ed.CurPos = 40;
     ed.HoverX = 7;

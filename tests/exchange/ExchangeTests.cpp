@@ -153,8 +153,8 @@ TEST_F(ExchangeTest, ExportedFileHasTheFixedHeaderAndLength)
 TEST_F(ExchangeTest, ExportedPixelsAreBlueGreenRedAlphaTopRowFirst)
 {
     TFontData fonts = LoadedFonts(2);
-    fonts.MainFontBitmap.SetPixel(5, 3, CodeColor(0));
-    fonts.YellowFontBitmap.SetPixel(367, 6, CodeColor(0));
+    fonts.MainFontBitmap.SetPixel(5, 3, GetColor(0));
+    fonts.YellowFontBitmap.SetPixel(367, 6, GetColor(0));
     fonts.MainFontBitmap.SetPixel(391, 0, Color32(0x11, 0x22, 0x33, 0x45));
     ExportBMP(fonts.MainFontBitmap, fonts.YellowFontBitmap, Path("out.bmp"));
     const Bytes file = ReadBytes(StdPath("out.bmp"));
@@ -285,7 +285,7 @@ TEST_F(ExchangeTest, DirectPathReadsPixelsFromTheHeaderOffset)
 
 // Pictures of palette colours through Qt's readers: alpha 255, exact
 // colours, and the fonts then encode into the ROM.
-TEST_F(ExchangeTest, PaletteColourPicturesImportOpaqueAndEncode)
+TEST_F(ExchangeTest, PaletteColorPicturesImportOpaqueAndEncode)
 {
     constexpr int W = 393, H = 14;  // 393 * 3 bytes needs row padding in a 24-bit BMP
 
@@ -757,9 +757,9 @@ TEST_F(ExchangeTest, GifFilesGiveTheirFirstImageOnTheScreen)
 // colour 0 of the file's colour table, never leftover memory (found by
 // fuzzing; the sanitizer build fills fresh memory with 0xBE, so an unset
 // pixel would show as colour 190 or a transparent black).
-TEST_F(ExchangeTest, RunLengthBmpPixelsNeverSetTakeColourZero)
+TEST_F(ExchangeTest, RunLengthBmpPixelsNeverSetTakeColorZero)
 {
-    auto tableColour = [](int i) { return Color32(std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7 + 16)); };
+    auto tableColor = [](int i) { return Color32(std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7 + 16)); };
     struct TSetPixel {
         int X, Y, Index;
     };
@@ -783,7 +783,7 @@ TEST_F(ExchangeTest, RunLengthBmpPixelsNeverSetTakeColourZero)
         const int colours = 1 << c.Bits;
         Bytes file = BmpHeader(c.Width, c.Height, c.Bits, 40, std::uint32_t(54 + 4 * colours), c.Compression);
         for (int i = 0; i < colours; ++i) {
-            const TColor32 t = tableColour(i);
+            const TColor32 t = tableColor(i);
             file.insert(file.end(), {BlueOf(t), GreenOf(t), RedOf(t), 0});
         }
         Append(file, c.Data);
@@ -793,9 +793,9 @@ TEST_F(ExchangeTest, RunLengthBmpPixelsNeverSetTakeColourZero)
         ASSERT_EQ(picture.Width(), c.Width);
         ASSERT_EQ(picture.Height(), c.Height);
         TBitmap32 expected(c.Width, c.Height);
-        expected.Clear(tableColour(0));
+        expected.Clear(tableColor(0));
         for (const auto& p : c.Set)
-            expected.SetPixel(p.X, p.Y, tableColour(p.Index));
+            expected.SetPixel(p.X, p.Y, tableColor(p.Index));
         EXPECT_EQ(picture, expected);
     }
 }

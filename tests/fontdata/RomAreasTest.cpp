@@ -80,7 +80,7 @@ protected:
 
 std::size_t FontsEnd(const TRelease& release)
 {
-    return std::size_t(release.YellowFontOffset) + std::size_t(FontSetLayout(1).Bytes);
+    return std::size_t(release.YellowFontOffset) + std::size_t(FontSetLayout(FontSet::Yellow).Bytes);
 }
 
 TEST_F(RomAreas, GeneratedFilesGiveWhatLoadFontGives)

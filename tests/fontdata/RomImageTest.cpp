@@ -47,7 +47,7 @@ TColor32 StoredPixel(const std::vector<std::uint8_t>& image, int offset, int wid
 {
     const int p = y * width + x;
     const std::uint8_t byte = image[std::size_t(offset + p / 2)];
-    return CodeColor(p % 2 == 0 ? byte >> 4 : byte & 15);
+    return GetColor(p % 2 == 0 ? byte >> 4 : byte & 15);
 }
 
 TEST(RomImage, BothReleasesAreRecognisedWithTheirOffsets)
@@ -185,8 +185,8 @@ TEST(RomImage, EncodePutsEachPixelInItsHalfByte)
         bool High;
     };
     const TPixelCase cases[] = {
-        {0, 0, 0, 0, true},   {0, 1, 0, 0, false},    {0, 5, 3, 3 * 196 + 2, false},
-        {0, 391, 6, 1371, false}, {1, 0, 1, 184, true}, {1, 367, 6, 1287, false}, {1, 200, 4, 4 * 184 + 100, true},
+        {FontSet::Main, 0, 0, 0, true},   {FontSet::Main, 1, 0, 0, false},    {FontSet::Main, 5, 3, 3 * 196 + 2, false},
+        {FontSet::Main, 391, 6, 1371, false}, {FontSet::Yellow, 0, 1, 184, true}, {FontSet::Yellow, 367, 6, 1287, false}, {FontSet::Yellow, 200, 4, 4 * 184 + 100, true},
     };
     for (const auto& r : {ReleaseMK(), ReleaseG()}) {
         TFontData data;
@@ -196,7 +196,7 @@ TEST(RomImage, EncodePutsEachPixelInItsHalfByte)
             const std::uint8_t before = data.RomImage[at];
             const int old = c.High ? before >> 4 : before & 15;
             const int code = old == 7 ? 8 : 7;
-            data.FontBitmap(c.Set).SetPixel(c.X, c.Y, CodeColor(code));
+            data.FontBitmap(c.Set).SetPixel(c.X, c.Y, GetColor(code));
             EncodeFontSets(data);
             const std::uint8_t expected = c.High ? std::uint8_t((code << 4) | (before & 15)) : std::uint8_t((before & 0xF0) | code);
             EXPECT_EQ(data.RomImage[at], expected) << "set " << int(c.Set) << " pixel " << c.X << "," << c.Y;
@@ -213,7 +213,7 @@ TEST(RomImage, BytesOutsideTheSetsAreNeverWritten)
         ASSERT_EQ(LoadFontFromImage(data, original), TLoadOutcome::Loaded);
         std::mt19937 rng(4);
         for (int round = 0; round < 3; ++round) {
-            for (FontSet set : {FontSet(0), FontSet(1)}) {
+            for (FontSet set : AllFontSets) {
                 TBitmap32& bmp = data.FontBitmap(set);
                 for (int i = 0; i < bmp.Width() * bmp.Height(); ++i)
                     bmp.Bits()[i] = Palette[rng() % Palette.size()].Color;
@@ -246,7 +246,7 @@ protected:
     {
         ASSERT_EQ(LoadFontFromImage(data, MakeRom(ReleaseMK(), DefaultRomSize, 31)), TLoadOutcome::Loaded);
         const int code = (data.RomImage[std::size_t(data.MainFontOffset)] >> 4) == 3 ? 4 : 3;
-        data.MainFontBitmap.SetPixel(0, 0, CodeColor(code));
+        data.MainFontBitmap.SetPixel(0, 0, GetColor(code));
         before = data.RomImage;
     }
     TFontData data;
@@ -260,7 +260,7 @@ TEST_F(EncodeFailure, OnePixelWithoutCodeNamesSetColumnAndRow)
         int X, Y;
         const char* SetName;
     };
-    const TCase cases[] = {{0, 10, 2, "Main"}, {0, 11, 2, "Main"}, {1, 366, 6, "Yellow"}, {1, 3, 0, "Yellow"}};
+    const TCase cases[] = {{FontSet::Main, 10, 2, "Main"}, {FontSet::Main, 11, 2, "Main"}, {FontSet::Yellow, 366, 6, "Yellow"}, {FontSet::Yellow, 3, 0, "Yellow"}};
     for (const auto& c : cases) {
         TBitmap32& bmp = data.FontBitmap(c.Set);
         const TColor32 kept = bmp.Pixel(c.X, c.Y);
@@ -292,7 +292,7 @@ TEST_F(EncodeFailure, BothPixelsWithoutCodeIsAConversionError)
     EXPECT_TRUE(data.RomImage == before);
 }
 
-TEST_F(EncodeFailure, TransparentPixelsEncodeByColourAlone)
+TEST_F(EncodeFailure, TransparentPixelsEncodeByColorAlone)
 {
     data.MainFontBitmap.SetPixel(2, 1, 0);                             // the first pen colour
     data.MainFontBitmap.SetPixel(3, 1, Color32(199, 196, 166, 0));     // code 9, alpha 0
@@ -311,7 +311,7 @@ TEST(RomImage, UncodedPixelsAreListedMainFirstInStorageOrder)
     data.MainFontBitmap.SetPixel(6, 2, Color32(232, 228, 232, 0));  // coded: alpha does not count
     const auto found = FindUncodedPixels(data);
     ASSERT_EQ(found.size(), 3u);
-    const TUncodedPixel expected[] = {{0, 390, 1, Color32(3, 3, 3)}, {0, 5, 2, Color32(2, 2, 2)}, {1, 3, 0, Color32(1, 1, 1)}};
+    const TUncodedPixel expected[] = {{FontSet::Main, 390, 1, Color32(3, 3, 3)}, {FontSet::Main, 5, 2, Color32(2, 2, 2)}, {FontSet::Yellow, 3, 0, Color32(1, 1, 1)}};
     for (std::size_t i = 0; i < found.size(); ++i) {
         EXPECT_EQ(found[i].Set, expected[i].Set) << i;
         EXPECT_EQ(found[i].Column, expected[i].Column) << i;

@@ -158,7 +158,7 @@ TEST(Bitmap32Stretch, OverviewColumnsAreThreeWideTheLastTwo)
     EXPECT_EQ(dst.Pixel(498, 0), src.Pixel(166, 0));
 }
 
-TEST(BlendPixel, CursorColourOverEveryChannelValue)
+TEST(BlendPixel, CursorColorOverEveryChannelValue)
 {
     const TColor32 cursor = Color32(255, 0, 0, 100);
     for (unsigned c = 0; c < 256; ++c) {

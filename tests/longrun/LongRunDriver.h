@@ -553,7 +553,7 @@ private:
             || !same(ed.CurPos, model_.CurPos, "CurPos")
             || !same(scroll_->maximum(), model_.ScrollMax(), "the scroll maximum")
             || !same(selector_->currentIndex(), model_.ActiveSet, "the selector's item")
-            || !same(ed.ActiveFontSet, model_.ActiveSet, "ActiveFontSet")
+            || !same(long(ed.ActiveFontSet), model_.ActiveSet, "ActiveFontSet")
             || !same(italic_->isChecked(), model_.Italic, "the Italic tick")
             || !same(ed.ItalicMode, model_.Italic, "ItalicMode")
             || !same(ed.MouseDrawing, model_.Drawing, "MouseDrawing")

@@ -23,12 +23,12 @@ const char* const kShapes[][7] = {
 constexpr int kShapeCount = int(sizeof kShapes / sizeof kShapes[0]);
 
 // Glyphs sit in cells 6 columns wide (5 ink, 1 gap) from the first editable column.
-bool Ink(int set, int column, int row)
+bool Ink(FontSet set, int column, int row)
 {
     const int c = column - 7;
     if (c < 0 || c % 6 == 5)
         return false;
-    const int shape = (c / 6 + set * 5) % kShapeCount;
+    const int shape = (c / 6 + int(set) * 5) % kShapeCount;
     return kShapes[shape][row][c % 6] == '#';
 }
 
@@ -37,12 +37,12 @@ bool Ink(int set, int column, int row)
 std::vector<std::uint8_t> MakeDemoRom(const TRelease& release, std::uint32_t seed)
 {
     std::vector<std::uint8_t> rom = MakeRom(release, DefaultRomSize, seed);
-    for (FontSet set : {FontSet(0), FontSet(1)}) {
+    for (FontSet set : AllFontSets) {
         const TFontSetLayout& layout = FontSetLayout(set);
-        const int back = set == 0 ? 15 : 12;
-        const int ink = set == 0 ? 1 : 3;
-        const int shade = set == 0 ? 8 : 4;
-        const std::size_t offset = std::size_t(set == 0 ? release.MainFontOffset : release.YellowFontOffset);
+        const int back = set == FontSet::Main ? 15 : 12;
+        const int ink = set == FontSet::Main ? 1 : 3;
+        const int shade = set == FontSet::Main ? 8 : 4;
+        const std::size_t offset = std::size_t(release.FontOffset(set));
         for (int y = 0; y < FontHeight; ++y)
             for (int x = 0; x < layout.Width; x += 2) {
                 int codes[2];

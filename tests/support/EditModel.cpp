@@ -22,7 +22,7 @@ TColor32 InkColor(int ink)
         return 0;
     if (ink == InkUncoded)
         return UncodedColor;
-    return CodeColor(ink);
+    return GetColor(ink);
 }
 
 std::optional<int> InkCode(int ink)

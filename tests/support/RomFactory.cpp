@@ -22,8 +22,8 @@ std::vector<std::uint8_t> MakeRom(const TRelease& release, std::size_t size, std
             return int(rng() % 16);
         return Palette[rng() % Palette.size()].Code;
     };
-    for (FontSet set : {FontSet(0), FontSet(1)}) {
-        const std::size_t offset = std::size_t(set == 0 ? release.MainFontOffset : release.YellowFontOffset);
+    for (FontSet set : AllFontSets) {
+        const std::size_t offset = std::size_t(release.FontOffset(set));
         for (int k = 0; k < FontSetLayout(set).Bytes && offset + std::size_t(k) < size; ++k)
             rom[offset + std::size_t(k)] = std::uint8_t((nibble() << 4) | nibble());
     }
