@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need,
-# only those missing. Uses sudo when not root.
+# only those missing. Uses sudo when not root. A make target that needs more
+# (the benchmarks, the Debian package) names them in QFE_EXTRA_PACKAGES.
+# On a machine without dpkg it only lists the packages (by their Debian
+# names) and leaves the installing to you.
 set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-image-formats-plugins libgl-dev
+  libgif-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   ${QFE_EXTRA_PACKAGES:-}
 )
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "No dpkg here, so nothing is installed. The build needs these Debian packages" \
+    "(or your system's equivalents): ${packages[*]}" >&2
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
