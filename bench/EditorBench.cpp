@@ -98,7 +98,7 @@ struct TBenchWorld {
         QCoreApplication::processEvents();
         OverviewBox = Form->findChild<TPaintBox32*>(QStringLiteral("FontPaintBox"));
         EditBox = Form->findChild<TPaintBox32*>(QStringLiteral("EditPaintBox"));
-        if (!Form->Fonts.RomLoaded || !OverviewBox || !EditBox)
+        if (!Form->Session().Fonts().RomLoaded || !OverviewBox || !EditBox)
             return Report("the ROM did not open");
         if (!EditBox->isVisible() || EditBox->size() != QSize(kBoxWidth, kEditHeight)
             || OverviewBox->size() != QSize(kBoxWidth, kOverviewHeight))
@@ -176,7 +176,7 @@ void BM_PaintEvent_MouseEvent(benchmark::State& state)
     SetPaintCounters(state, overviewBefore, editBefore);
     send(QEvent::MouseButtonRelease, MovePosition(i, newCell), Qt::LeftButton, Qt::NoButton);
     QCoreApplication::processEvents();
-    if (g_world->Form->Editor.MouseDrawing)
+    if (g_world->Form->Session().Editor().MouseDrawing)
         state.SkipWithError("the release did not end painting");
 }
 BENCHMARK(BM_PaintEvent_MouseEvent)->ArgName("new_cell")->Arg(0)->Arg(1);
@@ -249,7 +249,7 @@ void BM_OpenRom(benchmark::State& state)
         QCoreApplication::processEvents();  // the boxes' repaint
     }
     SetPaintCounters(state, overviewBefore, editBefore);
-    if (!form.Fonts.RomLoaded || form.Fonts.RomImage.size() != kRomSize)
+    if (!form.Session().Fonts().RomLoaded || form.Session().Fonts().RomImage.size() != kRomSize)
         state.SkipWithError("the ROM was not loaded");
     state.SetBytesProcessed(state.iterations() * std::int64_t(kRomSize));
 }

@@ -6,9 +6,7 @@
 #include "PaintBox32.h"
 #include "PictureLabel.h"
 #include "Unit1.h"
-#include "editor/Editing.h"
 #include "editor/Views.h"
-#include "exchange/Exchange.h"
 #include "fontdata/Errors.h"
 #include "fontdata/Palette.h"
 
@@ -25,8 +23,6 @@
 #include <QScrollBar>
 #include <QKeyEvent>
 #include <QSignalBlocker>
-#include <QUndoCommand>
-#include <QUndoStack>
 
 namespace {
 
@@ -42,25 +38,6 @@ T* Place(T* widget, const char* name, int left, int top, int width, int height)
     widget->setGeometry(left, top, width, height);
     return widget;
 }
-
-// One stroke on the undo stack. The stroke is already painted when it is
-// pushed, so the stack's first redo() does nothing.
-class TStrokeCommand : public QUndoCommand {
-public:
-    TStrokeCommand(TMainForm& form, TStroke stroke) : form_(form), stroke_(std::move(stroke)) {}
-    void undo() override { form_.SetStrokePixels(stroke_, false); }
-    void redo() override
-    {
-        if (pushed_)
-            form_.SetStrokePixels(stroke_, true);
-        pushed_ = true;
-    }
-
-private:
-    TMainForm& form_;
-    TStroke stroke_;
-    bool pushed_ = false;
-};
 
 // The strip's scroll bar. Qt's scroll bar inverts its controls for the
 // wheel's sake, which turns Left and Right the wrong way round; here Left
@@ -86,14 +63,18 @@ protected:
 } // namespace
 
 TMainForm::TMainForm(std::unique_ptr<TDialogSeam> dialogs, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>())
+    : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>()),
+      session_(new TEditSession(this))
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Quillmarch Font Editor"));
+    // The mark shows while the document differs from what was last opened
+    // or saved; message boxes keep the plain title.
+    setWindowTitle(ApplicationTitle() + QStringLiteral("[*]"));
     setFont(EditorFont());
     BuildMenu();
     BuildControls();
     FormCreate();
+    ConnectSession();
 
     // The window cannot be resized: the client area is fixed at 517 x 473.
     adjustSize();
@@ -101,9 +82,20 @@ TMainForm::TMainForm(std::unique_ptr<TDialogSeam> dialogs, QWidget* parent)
     BuildShortcuts();
 }
 
+void TMainForm::ConnectSession()
+{
+    TEditSession* session = session_;
+    connect(session, &TEditSession::OverviewChanged, this, &TMainForm::MakeCursor);
+    connect(session, &TEditSession::EditBoxChanged, this, &TMainForm::MakeEditBox);
+    connect(session, &TEditSession::FontSetChanged, this, &TMainForm::SetFontSetSelector);
+    connect(session, &TEditSession::ItalicChanged, CheckBox1, &QCheckBox::setChecked);
+    connect(session, &TEditSession::PositionChanged, this, &TMainForm::SetScrollRange);
+    connect(session, &TEditSession::EditingChanged, this, &TMainForm::SetEditingState);
+    connect(session, &TEditSession::ModifiedChanged, this, &QWidget::setWindowModified);
+}
+
 void TMainForm::BuildShortcuts()
 {
-    undoStack_ = new QUndoStack(this);
     // Window-wide keys with no menu entry: the menu stays as it is.
     auto addKeys = [this](const char* name, const QList<QKeySequence>& keys, auto handler) {
         auto* action = new QAction(this);
@@ -113,14 +105,9 @@ void TMainForm::BuildShortcuts()
         connect(action, &QAction::triggered, this, handler);
         addAction(action);
     };
-    addKeys("UndoKeys", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] {
-        if (Panel11->isEnabled() && !Editor.MouseDrawing)
-            undoStack_->undo();
-    });
-    addKeys("RedoKeys", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, [this] {
-        if (Panel11->isEnabled() && !Editor.MouseDrawing)
-            undoStack_->redo();
-    });
+    addKeys("UndoKeys", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { session_->Undo(); });
+    addKeys("RedoKeys", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+            [this] { session_->Redo(); });
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event)
@@ -129,31 +116,13 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
     // tenth. Keys typed into the font-set selector's text field never get
     // here: the field takes them.
     const int key = event->key();
-    if (Panel11->isEnabled() && key >= Qt::Key_0 && key <= Qt::Key_9
+    if (session_->Editing() && key >= Qt::Key_0 && key <= Qt::Key_9
         && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         PanelClick(key == Qt::Key_0 ? 9 : key - Qt::Key_1);
         event->accept();
         return;
     }
     QMainWindow::keyPressEvent(event);
-}
-
-void TMainForm::SetStrokePixels(const TStroke& stroke, bool after)
-{
-    if (after)
-        stroke.Redo(Editor.WorkStrip);
-    else
-        stroke.Undo(Editor.WorkStrip);
-    Editor.FontModified = true;
-    MakeCursor();
-    MakeEditBox();
-}
-
-void TMainForm::EndStroke()
-{
-    if (stroke_ && !stroke_->Empty())
-        undoStack_->push(new TStrokeCommand(*this, std::move(*stroke_)));
-    stroke_.reset();
 }
 
 TMainForm::~TMainForm()
@@ -326,53 +295,53 @@ void TMainForm::RunCommand(const std::function<void()>& steps)
     }
 }
 
-void TMainForm::SetFontSetSelector(int index)
+void TMainForm::SetFontSetSelector(FontSet set)
 {
     // Set from the program: the selector's change handling does not run.
     const QSignalBlocker block(FontSetCombobox);
-    FontSetCombobox->setCurrentIndex(index);
+    FontSetCombobox->setCurrentIndex(int(set));
+}
+
+void TMainForm::SetScrollRange(int curPos, int curPosMax)
+{
+    // The scroll bar follows the session; its change handling does not run.
+    const QSignalBlocker block(ScrollBar1);
+    ScrollBar1->setMaximum(curPosMax);
+    ScrollBar1->setValue(curPos);
 }
 
 // ---- ROM ------------------------------------------------------------------
 
 void TMainForm::LoadFont(const QString& ROMFile)
 {
-    if (::LoadFont(Fonts, ROMFile) == TLoadOutcome::WrongRom) {
+    // Opens the file into the session, which shows its Main set and enters
+    // the editing state; a refused file changes nothing.
+    if (session_->OpenRom(ROMFile) == TLoadOutcome::WrongRom)
         dialogs_->ShowMessage(this, QStringLiteral("Wrong ROM!"));
-        return;
-    }
-    SetFontSetSelector(0);
 }
 
 void TMainForm::WriteFont(const QString& ROMFile)
 {
-    ::WriteFont(Fonts, ROMFile);
+    session_->SaveRom(ROMFile);
 }
 
 void TMainForm::OpenRom()
 {
+    if (session_->Editing())
+        return;  // a ROM is open: Close ROM first
     if (const auto file = dialogs_->RunOpenDialog(this, kOpenDialog1))
         OpenRomFile(*file);
 }
 
 void TMainForm::OpenRomFile(const QString& file)
 {
-    if (!OpenROM1->isEnabled())
-        return;  // a ROM is open: Close ROM first
-    RunCommand([&] {
-        LoadFont(file);
-        if (!Fonts.RomLoaded)
-            return;
-        Editor.ActiveFontSet = FontSet::Main;
-        InitEditor(Editor.ActiveFontSet, 0);
-        SetEditingState(true);
-    });
+    RunCommand([&] { LoadFont(file); });
 }
 
 void TMainForm::SaveRom()
 {
     RunCommand([&] {
-        ApplyChanges(Editor.ActiveFontSet);
+        session_->BeginSave();
         const auto file = dialogs_->RunSaveDialog(this, kSaveDialog1);
         if (!file)
             return;
@@ -382,7 +351,7 @@ void TMainForm::SaveRom()
 
 void TMainForm::CloseRom()
 {
-    SetEditingState(false);
+    session_->CloseRom();
 }
 
 void TMainForm::SetEditingState(bool editing)
@@ -431,31 +400,17 @@ void TMainForm::About1Click()
 
 void TMainForm::InitEditor(FontSet set, int curPos)
 {
-    // The strip and its background are complete before the scroll bar is
-    // touched: setting its range or value may run ScrollBar1Change, which
-    // redraws from them.
-    BuildStripFor(Editor, Fonts, set);
-    // The strip now holds other pixels: earlier strokes no longer apply.
-    stroke_.reset();
-    undoStack_->clear();
-    ScrollBar1->setMaximum(CurPosMax(Editor));
-    ScrollBar1->setValue(curPos);
-    Editor.CurPos = ScrollBar1->value();
-    MakeCursor();
-    MakeEditBox();
-    Editor.FontModified = false;
+    session_->InitEditor(set, curPos);
 }
 
 void TMainForm::ApplyChanges(FontSet set)
 {
-    ApplyStripTo(Editor, Fonts, set);
+    session_->ApplyChanges(set);
 }
 
 void TMainForm::CheckBox1Click()
 {
-    ApplyChanges(Editor.ActiveFontSet);
-    Editor.ItalicMode = CheckBox1->isChecked();
-    InitEditor(Editor.ActiveFontSet, Editor.CurPos);
+    session_->SetItalic(CheckBox1->isChecked());
 }
 
 void TMainForm::FontSetComboboxChange()
@@ -463,99 +418,80 @@ void TMainForm::FontSetComboboxChange()
     const int index = FontSetCombobox->currentIndex();
     if (index < 0)
         return;  // typed text that names no set changes nothing
-    if (Editor.FontModified)
-        ApplyChanges(Editor.ActiveFontSet);
-    Editor.ActiveFontSet = FontSetOfByte(std::uint8_t(index));
-    InitEditor(Editor.ActiveFontSet, 0);
+    session_->SelectFontSet(FontSetOfByte(std::uint8_t(index)));
 }
 
 // ---- Views and painting -------------------------------------------------------
 
 void TMainForm::MakeCursor()
 {
-    RenderOverview(Editor.WorkStrip, Editor.CurPos, Editor.StripBackColor, Editor.CursorStrip, FontPaintBox->Buffer(),
+    const TEditorState& ed = session_->Editor();
+    RenderOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, CursorStrip, FontPaintBox->Buffer(),
                    FontPaintBox->width(), FontPaintBox->height());
     FontPaintBox->Repaint();
 }
 
 void TMainForm::MakeEditBox()
 {
-    RenderEditBox(Editor.WorkStrip, Editor.CurPos, Editor.HoverX, Editor.HoverY, Editor.PenColor, EditPaintBox->Buffer(),
+    const TEditorState& ed = session_->Editor();
+    RenderEditBox(ed.WorkStrip, ed.CurPos, ed.HoverX, ed.HoverY, ed.PenColor, EditPaintBox->Buffer(),
                   EditPaintBox->width(), EditPaintBox->height());
     EditPaintBox->Repaint();
 }
 
 void TMainForm::DrawPoint()
 {
-    if (!stroke_)
-        stroke_.emplace();
-    PaintHoverCell(Editor, &*stroke_);
-    MakeCursor();
-    MakeEditBox();
+    session_->DrawPoint();
 }
 
 void TMainForm::ScrollBar1Change()
 {
-    Editor.CurPos = ScrollBar1->value();
-    MakeCursor();
-    MakeEditBox();
+    session_->ScrollTo(ScrollBar1->value());
 }
 
 void TMainForm::PanelClick(int index)
 {
-    Editor.PenColor = Palette[std::size_t(index)].Color;
+    session_->PickPen(index);
 }
 
 void TMainForm::EditPaintBoxClick()
 {
-    DrawPoint();
+    session_->PointerClick();
 }
 
 void TMainForm::EditPaintBoxMouseDown(Qt::MouseButton, int, int)
 {
-    Editor.MouseDrawing = true;
     EditPaintBox->setFocus(Qt::MouseFocusReason);  // so the digit keys work while painting
-    EndStroke();
-    stroke_.emplace();
+    session_->PointerPress();
 }
 
 void TMainForm::EditPaintBoxMouseMove(int x, int y)
 {
     const TCell cell = PointerToCell(x, y, EditPaintBox->width(), EditPaintBox->height());
-    Editor.HoverX = cell.X;
-    Editor.HoverY = cell.Y;
     Label1->setText(QStringLiteral("Cursor Position: %1x%2").arg(cell.X + 1).arg(cell.Y + 1));
-    if (Editor.MouseDrawing)
-        DrawPoint();
-    else
-        MakeEditBox();
+    session_->PointerMove(cell.X, cell.Y);
 }
 
 void TMainForm::EditPaintBoxMouseUp(Qt::MouseButton, int, int)
 {
-    Editor.MouseDrawing = false;
-    EndStroke();
+    session_->PointerRelease();
 }
 
 void TMainForm::EditPaintBoxMouseLeave()
 {
-    Editor.HoverX = -1;
-    Editor.HoverY = -1;
-    MakeEditBox();
+    session_->PointerLeave();
 }
 
 // ---- Picture exchange ---------------------------------------------------------
 
 void TMainForm::ExportBMP(const QString& FileName)
 {
-    ::ExportBMP(Fonts.MainFontBitmap, Fonts.YellowFontBitmap, FileName);
+    session_->ExportBmp(FileName);
 }
 
 void TMainForm::ImportBMP(const QString& FileName)
 {
-    // Reads and checks the whole picture before either set changes.
-    ::ImportBMP(FileName, Fonts.MainFontBitmap, Fonts.YellowFontBitmap);
-    Editor.FontModified = false;
+    session_->ImportBmp(FileName);
 }
 
 void TMainForm::ExportBMP1Click()
@@ -563,10 +499,7 @@ void TMainForm::ExportBMP1Click()
     const auto file = dialogs_->RunSaveDialog(this, kSaveDialog2);
     if (!file)
         return;
-    RunCommand([&] {
-        ApplyChanges(Editor.ActiveFontSet);
-        ExportBMP(*file);
-    });
+    RunCommand([&] { ExportBMP(*file); });
 }
 
 void TMainForm::ImportBMP1Click()
@@ -574,10 +507,5 @@ void TMainForm::ImportBMP1Click()
     const auto file = dialogs_->RunOpenDialog(this, kOpenDialog2);
     if (!file)
         return;
-    RunCommand([&] {
-        ImportBMP(*file);
-        Editor.ActiveFontSet = FontSet::Main;
-        SetFontSetSelector(0);
-        InitEditor(FontSet::Main, 0);
-    });
+    RunCommand([&] { ImportBMP(*file); });
 }

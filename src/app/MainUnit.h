@@ -1,23 +1,21 @@
 // The main window. It lays out the controls, forwards their events to the
-// steps below and shows the buffers the editor library draws; the font data
-// and the editing logic live in src/fontdata, src/editor and src/exchange.
+// editing session (src/editor) and shows what the session holds: the views
+// it draws into the paint boxes' buffers, the set, the view and the position
+// in the selector, the Italic box and the scroll bar. Every editing rule is
+// the session's; the window runs the dialogs and shows messages.
 //
 // The window has two states: no ROM open (the picture Image1 shows) and
-// editing (the editor area Panel11 shows). All editor state lives in the two
-// plain structs Fonts and Editor, owned by the window.
+// editing (the editor area Panel11 shows); the session says which.
 #pragma once
 
 #include "DialogSeam.h"
-#include "editor/EditorState.h"
-#include "editor/Stroke.h"
-#include "fontdata/RomImage.h"
+#include "editor/EditSession.h"
 
 #include <QMainWindow>
 
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -27,7 +25,6 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QScrollBar;
-class QUndoStack;
 class TColorPanel;
 class TForm1;
 class TPaintBox32;
@@ -40,8 +37,8 @@ public:
     explicit TMainForm(std::unique_ptr<TDialogSeam> dialogs = nullptr, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    TFontData Fonts;
-    TEditorState Editor;
+    TEditSession& Session() { return *session_; }
+    const TEditSession& Session() const { return *session_; }
 
     TDialogSeam& Dialogs() { return *dialogs_; }
 
@@ -84,13 +81,6 @@ public:
 
     TForm1* AboutBox() const { return form1_; }
 
-    // Painting history of the work strip: one step a stroke (a press to its
-    // release, or one click). Cleared whenever the strip is rebuilt.
-    QUndoStack* UndoStack() const { return undoStack_; }
-    // Puts a stroke's pixels into the strip (before or after it) and redraws:
-    // the one way undo and redo change strip pixels.
-    void SetStrokePixels(const TStroke& stroke, bool after);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -104,11 +94,13 @@ private:
     void SetEditingState(bool editing);
     // Runs a command's steps; a failure shows its text and skips the rest.
     void RunCommand(const std::function<void()>& steps);
-    void SetFontSetSelector(int index);
-    void EndStroke();
+    void SetFontSetSelector(FontSet set);
+    void SetScrollRange(int curPos, int curPosMax);
+    void ConnectSession();
     void BuildShortcuts();
 
     std::unique_ptr<TDialogSeam> dialogs_;
+    TEditSession* session_ = nullptr;  // a child object: it goes with the window
     bool centred_ = false;
 
     QWidget* client_ = nullptr;
@@ -140,6 +132,6 @@ private:
     QAction* About1 = nullptr;
 
     TForm1* form1_ = nullptr;
-    QUndoStack* undoStack_ = nullptr;
-    std::optional<TStroke> stroke_;  // the stroke being painted, if any
+    // The image behind the strip overview, rebuilt by every MakeCursor.
+    TBitmap32 CursorStrip{CursorStripWidth, FontHeight};
 };

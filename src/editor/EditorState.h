@@ -12,7 +12,6 @@ constexpr TColor32 CursorColor = Color32(255, 0, 0, 100);
 
 struct TEditorState {
     TBitmap32 WorkStrip;                          // editable strip of the active set
-    TBitmap32 CursorStrip{CursorStripWidth, FontHeight};  // image behind the overview
     int CurPos = 0;                               // left strip column of the edit window
     FontSet ActiveFontSet = FontSet::Main;
     TColor32 StripBackColor = 0;                  // background of the set WorkStrip was built for

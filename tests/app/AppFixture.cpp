@@ -208,6 +208,12 @@ void AppFixture::ToggleItalic()
     QTest::mouseClick(CheckBox1, Qt::LeftButton);
 }
 
+void AppFixture::ScrollTo(int position)
+{
+    ScrollBar1->setValue(position);
+    ASSERT_EQ(Form->Session().Editor().CurPos, position);
+}
+
 QPoint AppFixture::CellCentre(int column, int row)
 {
     return {column * 50 + 25, row * 43 + 21};
@@ -234,15 +240,15 @@ void AppFixture::PaintCell(int column, int row)
 TEditorSnapshot AppFixture::Snapshot() const
 {
     TEditorSnapshot s;
-    s.MainFont = Form->Fonts.MainFontBitmap;
-    s.YellowFont = Form->Fonts.YellowFontBitmap;
-    s.WorkStrip = Form->Editor.WorkStrip;
-    s.RomImage = Form->Fonts.RomImage;
-    s.CurPos = Form->Editor.CurPos;
-    s.ActiveFontSet = int(Form->Editor.ActiveFontSet);
-    s.FontModified = Form->Editor.FontModified;
-    s.ItalicMode = Form->Editor.ItalicMode;
-    s.PenColor = Form->Editor.PenColor;
+    s.MainFont = Form->Session().Fonts().MainFontBitmap;
+    s.YellowFont = Form->Session().Fonts().YellowFontBitmap;
+    s.WorkStrip = Form->Session().Editor().WorkStrip;
+    s.RomImage = Form->Session().Fonts().RomImage;
+    s.CurPos = Form->Session().Editor().CurPos;
+    s.ActiveFontSet = int(Form->Session().Editor().ActiveFontSet);
+    s.FontModified = Form->Session().Editor().FontModified;
+    s.ItalicMode = Form->Session().Editor().ItalicMode;
+    s.PenColor = Form->Session().Editor().PenColor;
     s.SelectorIndex = FontSetCombobox->currentIndex();
     s.SelectorText = FontSetCombobox->currentText();
     s.ScrollValue = ScrollBar1->value();
@@ -259,7 +265,7 @@ constexpr TColor32 Shown(TColor32 c) { return c & 0x00FFFFFFu; }
 void AppFixture::ExpectOverviewMatchesState()
 {
     ASSERT_EQ(FontPaintBox->size(), QSize(500, 21));
-    const TEditorState& ed = Form->Editor;
+    const TEditorState& ed = Form->Session().Editor();
     const TBitmap32& buffer = FontPaintBox->Buffer();
     int mismatches = 0;
     std::string first;
@@ -281,7 +287,7 @@ void AppFixture::ExpectOverviewMatchesState()
 void AppFixture::ExpectEditBoxMatchesState()
 {
     ASSERT_EQ(EditPaintBox->size(), QSize(500, 300));
-    const TEditorState& ed = Form->Editor;
+    const TEditorState& ed = Form->Session().Editor();
     const TBitmap32& buffer = EditPaintBox->Buffer();
     int mismatches = 0;
     std::string first;

@@ -115,6 +115,7 @@ protected:
     void SaveRomAs(const std::optional<QString>& path);  // scripts the dialog, clicks Button3
     void PickPen(int panelIndex);        // clicks Panel(index + 1)
     void ToggleItalic();                 // clicks CheckBox1
+    void ScrollTo(int position);         // moves ScrollBar1
 
     // Pointer over the edit box (a move without buttons, as the pointer
     // moves on screen), and a primary click at the same place.

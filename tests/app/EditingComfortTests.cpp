@@ -13,9 +13,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QScrollBar>
+#include <QCheckBox>
 #include <QUndoStack>
+#include <QWindow>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,17 +27,6 @@ namespace {
 constexpr TColor32 Rgb(TColor32 c) { return c & 0x00FFFFFFu; }
 
 using TCellPos = std::pair<int, int>;  // column, row of the edit window
-
-// Strip pixels that differ between two strips of the same size.
-std::vector<TCellPos> ChangedPixels(const TBitmap32& a, const TBitmap32& b)
-{
-    std::vector<TCellPos> changed;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.Pixel(x, y) != b.Pixel(x, y))
-                changed.emplace_back(x, y);
-    return changed;
-}
 
 // The digit keys and the palette panel each picks.
 struct TDigitKey {
@@ -58,8 +49,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
         OpenGoodRom();
         ASSERT_TRUE(Panel11->isEnabled());
-        ASSERT_EQ(Form->Editor.CurPos, 0);
-        ASSERT_EQ(Form->UndoStack()->count(), 0);
+        ASSERT_EQ(Form->Session().Editor().CurPos, 0);
+        ASSERT_EQ(Form->Session().History()->count(), 0);
     }
 
     // A key press as the user makes it: to the widget with the focus.
@@ -91,12 +82,12 @@ protected:
     void LeaveEditBox()
     {
         MoveAwayFromEditBox();
-        ASSERT_FALSE(Form->Editor.HasHoverCell());
+        ASSERT_FALSE(Form->Session().Editor().HasHoverCell());
     }
 
     TColor32 StripAt(int column, int row) const
     {
-        return Form->Editor.WorkStrip.Pixel(Form->Editor.CurPos + column, row);
+        return Form->Session().Editor().WorkStrip.Pixel(Form->Session().Editor().CurPos + column, row);
     }
 
     // What the edit box shows at the centre of a cell.
@@ -129,34 +120,34 @@ protected:
 
 TEST_F(EditingComfort, UndoTakesBackAClickAndRedoPutsItBack)
 {
-    const TBitmap32 before = Form->Editor.WorkStrip;
+    const TBitmap32 before = Form->Session().Editor().WorkStrip;
     const TColor32 old = StripAt(3, 4);
     const int pen = PanelNotIn({old});
     PickPen(pen);
     PaintCell(3, 4);
     // The same colour again on the same cell changes no pixel: no step.
     PaintCell(3, 4);
-    const TBitmap32 painted = Form->Editor.WorkStrip;
+    const TBitmap32 painted = Form->Session().Editor().WorkStrip;
     ASSERT_EQ(Rgb(StripAt(3, 4)), Rgb(Palette[std::size_t(pen)].Color));
     ASSERT_NO_FATAL_FAILURE(LeaveEditBox());
 
     Undo();
-    EXPECT_TRUE(Form->Editor.WorkStrip == before);
+    EXPECT_TRUE(Form->Session().Editor().WorkStrip == before);
     EXPECT_EQ(ShownAt(3, 4), Rgb(old));
     ExpectViewsMatchState();
 
     RedoShiftZ();
-    EXPECT_TRUE(Form->Editor.WorkStrip == painted);
+    EXPECT_TRUE(Form->Session().Editor().WorkStrip == painted);
     EXPECT_EQ(ShownAt(3, 4), Rgb(Palette[std::size_t(pen)].Color));
     ExpectViewsMatchState();
 }
 
 TEST_F(EditingComfort, DragIsOneStepAndUndoStopsAtTheStart)
 {
-    const TBitmap32 start = Form->Editor.WorkStrip;
+    const TBitmap32 start = Form->Session().Editor().WorkStrip;
     PickPen(PanelNotIn({StripAt(7, 0)}));
     PaintCell(7, 0);
-    const TBitmap32 afterClick = Form->Editor.WorkStrip;
+    const TBitmap32 afterClick = Form->Session().Editor().WorkStrip;
 
     // The press on (1, 2) paints nothing; the cells moved over and the one
     // released on do.
@@ -167,19 +158,19 @@ TEST_F(EditingComfort, DragIsOneStepAndUndoStopsAtTheStart)
     const int pen = PanelNotIn(old);
     PickPen(pen);
     Drag(cells);
-    const TBitmap32 afterDrag = Form->Editor.WorkStrip;
+    const TBitmap32 afterDrag = Form->Session().Editor().WorkStrip;
     for (std::size_t i = 1; i < cells.size(); ++i)
         ASSERT_EQ(Rgb(StripAt(cells[i].first, cells[i].second)), Rgb(Palette[std::size_t(pen)].Color));
     ASSERT_NO_FATAL_FAILURE(LeaveEditBox());
 
     Undo();  // the whole drag, not just its last cell
-    EXPECT_TRUE(Form->Editor.WorkStrip == afterClick);
+    EXPECT_TRUE(Form->Session().Editor().WorkStrip == afterClick);
     for (std::size_t i = 1; i < cells.size(); ++i)
         EXPECT_EQ(ShownAt(cells[i].first, cells[i].second), Rgb(old[i - 1]));
     ExpectViewsMatchState();
 
     Undo();
-    EXPECT_TRUE(Form->Editor.WorkStrip == start);
+    EXPECT_TRUE(Form->Session().Editor().WorkStrip == start);
 
     // Past the start: nothing left to take back.
     const TEditorSnapshot atStart = Snapshot();
@@ -189,9 +180,9 @@ TEST_F(EditingComfort, DragIsOneStepAndUndoStopsAtTheStart)
     ExpectViewsMatchState();
 
     RedoY();
-    EXPECT_TRUE(Form->Editor.WorkStrip == afterClick);
+    EXPECT_TRUE(Form->Session().Editor().WorkStrip == afterClick);
     RedoShiftZ();
-    EXPECT_TRUE(Form->Editor.WorkStrip == afterDrag);
+    EXPECT_TRUE(Form->Session().Editor().WorkStrip == afterDrag);
     for (std::size_t i = 1; i < cells.size(); ++i)
         EXPECT_EQ(ShownAt(cells[i].first, cells[i].second), Rgb(Palette[std::size_t(pen)].Color));
     ExpectViewsMatchState();
@@ -216,47 +207,62 @@ TEST_F(EditingComfort, NewStrokeAfterUndoLeavesNothingToRedo)
     ExpectSameEditor(before, Snapshot());
 }
 
-TEST_F(EditingComfort, RebuildingTheStripClearsTheHistory)
+// One history for the document: undo and redo bring back the set, the view
+// and the position of each step, and the selector, the Italic box and the
+// scroll bar follow; the title's mark follows the clean state.
+TEST_F(EditingComfort, UndoAcrossSetsAndViewsBringsTheControlsBack)
 {
-    const QString picture = TempPath(QStringLiteral("fonts.bmp"));
-    const std::vector<std::pair<const char*, std::function<void()>>> rebuilds{
-        {"font set switch", [&] { FontSetCombobox->setCurrentIndex(1 - FontSetCombobox->currentIndex()); }},
-        {"italic toggle", [&] { ToggleItalic(); }},
-        {"picture import",
-         [&] {
-             Dialogs->SaveAnswers.push_back(picture);
-             ExportBMP1->trigger();
-             Dialogs->OpenAnswers.push_back(picture);
-             ImportBMP1->trigger();
-         }},
-    };
-    int pen = 0;
-    for (const auto& [name, rebuild] : rebuilds) {
-        SCOPED_TRACE(name);
-        ASSERT_EQ(Form->Editor.CurPos, 0);
-        const TBitmap32 before = Form->Editor.WorkStrip;
-        PickPen(pen);
-        pen = (pen + 3) % 10;
-        Drag({{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}});
-        const std::vector<TCellPos> painted = ChangedPixels(before, Form->Editor.WorkStrip);
-        ASSERT_FALSE(painted.empty());
-        ASSERT_NO_FATAL_FAILURE(LeaveEditBox());
+    QWindow* window = Form->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QString plain = QStringLiteral("Quillmarch Font Editor");
+    const QString marked = plain + QLatin1Char('*');
+    EXPECT_EQ(window->title(), plain);
 
-        rebuild();
-        ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join(QStringLiteral("; ")).toStdString();
-        // A stale undo would put the old pixels into the new strip; make sure
-        // it would be seen.
-        const TBitmap32& rebuilt = Form->Editor.WorkStrip;
-        bool wouldShow = false;
-        for (const auto& [x, y] : painted)
-            wouldShow = wouldShow || (x < rebuilt.Width() && before.Pixel(x, y) != rebuilt.Pixel(x, y));
-        ASSERT_TRUE(wouldShow);
+    // Main, italic, column 20.
+    ScrollTo(20);
+    const TBitmap32 mainBefore = Form->Session().Editor().WorkStrip;
+    PickPen(PanelNotIn({StripAt(2, 2)}));
+    PaintCell(2, 2);
+    ASSERT_NO_FATAL_FAILURE(LeaveEditBox());
+    EXPECT_EQ(window->title(), marked);
+    const TBitmap32 mainAfter = Form->Session().Editor().WorkStrip;
 
-        const TEditorSnapshot afterRebuild = Snapshot();
-        Undo();
-        RedoShiftZ();
-        ExpectSameEditor(afterRebuild, Snapshot());
-    }
+    // Yellow, upright, column 7.
+    QTest::keyClick(FontSetCombobox, Qt::Key_Down);
+    ASSERT_EQ(FontSetCombobox->currentIndex(), 1);
+    ToggleItalic();
+    ScrollTo(7);
+    PickPen(PanelNotIn({StripAt(5, 6)}));
+    PaintCell(5, 6);
+    ASSERT_NO_FATAL_FAILURE(LeaveEditBox());
+    // Back to Main, italic: the history is still there.
+    QTest::keyClick(FontSetCombobox, Qt::Key_Up);
+    ToggleItalic();
+    ASSERT_EQ(FontSetCombobox->currentIndex(), 0);
+    ASSERT_EQ(Form->Session().History()->count(), 2);
+
+    Undo();  // the Yellow stroke: Yellow, upright, column 7 come back
+    EXPECT_EQ(FontSetCombobox->currentIndex(), 1);
+    EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Yellow"));
+    EXPECT_FALSE(CheckBox1->isChecked());
+    EXPECT_EQ(ScrollBar1->value(), 7);
+    EXPECT_EQ(ScrollBar1->maximum(), 349);
+    ExpectViewsMatchState();
+    EXPECT_EQ(window->title(), marked);
+
+    Undo();  // the Main stroke: Main, italic, column 20, pixels as before
+    EXPECT_EQ(FontSetCombobox->currentIndex(), 0);
+    EXPECT_TRUE(CheckBox1->isChecked());
+    EXPECT_EQ(ScrollBar1->value(), 20);
+    EXPECT_EQ(ScrollBar1->maximum(), 373);
+    EXPECT_TRUE(Form->Session().Editor().WorkStrip == mainBefore);
+    ExpectViewsMatchState();
+    EXPECT_EQ(window->title(), plain) << "back at the opened state";
+
+    RedoY();
+    EXPECT_TRUE(Form->Session().Editor().WorkStrip == mainAfter);
+    EXPECT_EQ(window->title(), marked);
+    ExpectViewsMatchState();
 }
 
 TEST_F(EditingComfort, SavedRomAfterUndoHoldsThePixelsFromBeforeTheStroke)
@@ -285,11 +291,11 @@ TEST_F(EditingComfort, DigitKeysPickTheTenPaletteColorsAfterAClickOnTheEditBox)
     for (const auto& [key, panel, digit] : DigitKeys) {
         SCOPED_TRACE(std::string("key ") + digit);
         PickPen((panel + 5) % 10);
-        ASSERT_NE(Form->Editor.PenColor, Palette[std::size_t(panel)].Color);
+        ASSERT_NE(Form->Session().Editor().PenColor, Palette[std::size_t(panel)].Color);
         PaintCell(panel, 1);
         ASSERT_EQ(QApplication::focusWidget(), EditPaintBox);
         Type(key);
-        EXPECT_EQ(Form->Editor.PenColor, Palette[std::size_t(panel)].Color);
+        EXPECT_EQ(Form->Session().Editor().PenColor, Palette[std::size_t(panel)].Color);
     }
 }
 
@@ -302,10 +308,10 @@ TEST_F(EditingComfort, DigitKeysTypeIntoTheFontSetFieldWhileItHasFocus)
         SCOPED_TRACE(std::string("key ") + digit);
         // A pen the key would replace, were it to reach the palette.
         PickPen((panel + 5) % 10);
-        const TColor32 pen = Form->Editor.PenColor;
+        const TColor32 pen = Form->Session().Editor().PenColor;
         ASSERT_TRUE(field->hasFocus());
         Type(key);
-        EXPECT_EQ(Form->Editor.PenColor, pen);
+        EXPECT_EQ(Form->Session().Editor().PenColor, pen);
         EXPECT_TRUE(field->text().contains(QLatin1Char(digit))) << field->text().toStdString();
     }
 }

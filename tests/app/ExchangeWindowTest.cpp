@@ -22,15 +22,15 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         OpenGoodRom();
-        ASSERT_TRUE(Form->Fonts.RomLoaded);
+        ASSERT_TRUE(Form->Session().Fonts().RomLoaded);
     }
 
     // Both sets of another generated ROM as an exchange picture file.
     QString WriteOtherFontsPicture(TFontData& other)
     {
         EXPECT_EQ(LoadFontFromImage(other, MakeRom(ReleaseG(), DefaultRomSize, 991)), TLoadOutcome::Loaded);
-        EXPECT_FALSE(other.MainFontBitmap == Form->Fonts.MainFontBitmap);
-        EXPECT_FALSE(other.YellowFontBitmap == Form->Fonts.YellowFontBitmap);
+        EXPECT_FALSE(other.MainFontBitmap == Form->Session().Fonts().MainFontBitmap);
+        EXPECT_FALSE(other.YellowFontBitmap == Form->Session().Fonts().YellowFontBitmap);
         return WriteTempFile(QStringLiteral("other.bmp"),
                              EncodeBmp32(BuildExchangePicture(other.MainFontBitmap, other.YellowFontBitmap)));
     }
@@ -51,11 +51,11 @@ protected:
     void PaintInYellow()
     {
         QTest::keyClick(FontSetCombobox, Qt::Key_Down);
-        ASSERT_EQ(Form->Editor.ActiveFontSet, FontSet::Yellow);
+        ASSERT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Yellow);
         ScrollBar1->setValue(40);
-        PickPen(Form->Editor.WorkStrip.Pixel(40 + 2, 5) == Palette[0].Color ? 1 : 0);
+        PickPen(Form->Session().Editor().WorkStrip.Pixel(40 + 2, 5) == Palette[0].Color ? 1 : 0);
         PaintCell(2, 5);
-        ASSERT_TRUE(Form->Editor.FontModified);
+        ASSERT_TRUE(Form->Session().Editor().FontModified);
     }
 
     void ExpectBmpDialog(bool save)
@@ -79,19 +79,19 @@ TEST_F(ExchangeWindowTest, ImportWhileEditingYellowReturnsToMainAtColumnZero)
 
     ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join('\n').toStdString();
     ExpectBmpDialog(false);
-    EXPECT_TRUE(Form->Fonts.MainFontBitmap == other.MainFontBitmap);
-    EXPECT_TRUE(Form->Fonts.YellowFontBitmap == other.YellowFontBitmap) << "the Yellow painting was dropped";
-    EXPECT_EQ(Form->Editor.ActiveFontSet, FontSet::Main);
+    EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == other.MainFontBitmap);
+    EXPECT_TRUE(Form->Session().Fonts().YellowFontBitmap == other.YellowFontBitmap) << "the Yellow painting was dropped";
+    EXPECT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Main);
     EXPECT_EQ(FontSetCombobox->currentIndex(), 0);
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Main"));
-    EXPECT_EQ(Form->Editor.CurPos, 0);
+    EXPECT_EQ(Form->Session().Editor().CurPos, 0);
     EXPECT_EQ(ScrollBar1->value(), 0);
     EXPECT_EQ(ScrollBar1->maximum(), 373);
-    EXPECT_EQ(Form->Editor.WorkStrip.Width(), 383);
-    EXPECT_EQ(Form->Editor.StripBackColor, FontSetLayout(FontSet::Main).BackColor);
+    EXPECT_EQ(Form->Session().Editor().WorkStrip.Width(), 383);
+    EXPECT_EQ(Form->Session().Editor().StripBackColor, FontSetLayout(FontSet::Main).BackColor);
     // Italic row 6 is not sheared: strip column 0 is font column 7.
-    EXPECT_EQ(Form->Editor.WorkStrip.Pixel(0, 6), other.MainFontBitmap.Pixel(7, 6));
-    EXPECT_FALSE(Form->Editor.FontModified);
+    EXPECT_EQ(Form->Session().Editor().WorkStrip.Pixel(0, 6), other.MainFontBitmap.Pixel(7, 6));
+    EXPECT_FALSE(Form->Session().Editor().FontModified);
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 
@@ -129,21 +129,21 @@ INSTANTIATE_TEST_SUITE_P(ExportOrImport, CancelledExchangeTest, ::testing::Value
 TEST_F(ExchangeWindowTest, ConfirmedExportAppliesTheStripFirst)
 {
     ASSERT_NO_FATAL_FAILURE(PaintInYellow());
-    const TColor32 pen = Form->Editor.PenColor;
-    const TBitmap32 mainBefore = Form->Fonts.MainFontBitmap;
+    const TColor32 pen = Form->Session().Editor().PenColor;
+    const TBitmap32 mainBefore = Form->Session().Fonts().MainFontBitmap;
     const QString file = TempPath(QStringLiteral("fonts.bmp"));
 
     Export(file);
 
     ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join('\n').toStdString();
     // Yellow italic row 5: font column = strip column + 7.
-    EXPECT_EQ(Form->Fonts.YellowFontBitmap.Pixel(40 + 2 + 7, 5), pen);
-    EXPECT_TRUE(Form->Fonts.MainFontBitmap == mainBefore);
-    EXPECT_TRUE(Form->Editor.FontModified) << "the export keeps FontModified";
-    EXPECT_EQ(Form->Editor.ActiveFontSet, FontSet::Yellow);
+    EXPECT_EQ(Form->Session().Fonts().YellowFontBitmap.Pixel(40 + 2 + 7, 5), pen);
+    EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == mainBefore);
+    EXPECT_TRUE(Form->Session().Editor().FontModified) << "the export keeps FontModified";
+    EXPECT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Yellow);
     EXPECT_EQ(QFileInfo(file).size(), 22006);
     const TBitmap32 written = LoadPictureFile(file);
-    EXPECT_TRUE(written == BuildExchangePicture(Form->Fonts.MainFontBitmap, Form->Fonts.YellowFontBitmap));
+    EXPECT_TRUE(written == BuildExchangePicture(Form->Session().Fonts().MainFontBitmap, Form->Session().Fonts().YellowFontBitmap));
 }
 
 // An import that fails shows its error and changes nothing.
@@ -201,18 +201,18 @@ INSTANTIATE_TEST_SUITE_P(
 // them is refused and the file on disk stays as it was.
 TEST_F(ExchangeWindowTest, SaveAfterImportingAColorWithoutCodeKeepsTheOpenedFile)
 {
-    TBitmap32 main = Form->Fonts.MainFontBitmap;
+    TBitmap32 main = Form->Session().Fonts().MainFontBitmap;
     main.SetPixel(20, 3, Color32(1, 2, 3));
     const QString picture = WriteTempFile(QStringLiteral("odd.bmp"),
-                                          EncodeBmp32(BuildExchangePicture(main, Form->Fonts.YellowFontBitmap)));
+                                          EncodeBmp32(BuildExchangePicture(main, Form->Session().Fonts().YellowFontBitmap)));
     Import(picture);
     ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join('\n').toStdString();
-    ASSERT_EQ(Form->Fonts.MainFontBitmap.Pixel(20, 3), Color32(1, 2, 3));
+    ASSERT_EQ(Form->Session().Fonts().MainFontBitmap.Pixel(20, 3), Color32(1, 2, 3));
 
     SaveRomAs(RomPath);
 
     ASSERT_EQ(Dialogs->Errors.size(), 1);
-    EXPECT_TRUE(Dialogs->Errors[0].startsWith(QStringLiteral("Cannot save: pixel (column 20, row 3)")))
+    EXPECT_TRUE(Dialogs->Errors[0].startsWith(QStringLiteral("Cannot save: font set Main, column 20, row 3")))
         << Dialogs->Errors[0].toStdString();
     EXPECT_TRUE(ReadBytes(RomPath.toStdString()) == RomBytes);
     EXPECT_TRUE(Panel11->isVisible()) << "the window stays in its editing state";

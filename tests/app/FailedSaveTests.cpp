@@ -367,7 +367,7 @@ void FailedSave::RunWindowRow(const TFailedSaveCase& c)
     // The file the user is about to replace: the ROM as opened, or the
     // fonts as they were exported before this session's painting.
     const std::vector<std::uint8_t> oldBytes =
-        save ? RomBytes : EncodeBmp32(BuildExchangePicture(Form->Fonts.MainFontBitmap, Form->Fonts.YellowFontBitmap));
+        save ? RomBytes : EncodeBmp32(BuildExchangePicture(Form->Session().Fonts().MainFontBitmap, Form->Session().Fonts().YellowFontBitmap));
 
     // Painting, still only in the work strip. A good write of it first:
     // that applies the strip (and, for the ROM, encodes the image), so the
@@ -380,7 +380,7 @@ void FailedSave::RunWindowRow(const TFailedSaveCase& c)
     ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join(QLatin1Char('\n')).toStdString();
     const std::vector<std::uint8_t> good = ReadBytes(before.toStdString());
     ASSERT_NE(good, oldBytes) << "the painting must make the new file differ from the old one";
-    ASSERT_TRUE(Form->Editor.FontModified);
+    ASSERT_TRUE(Form->Session().Editor().FontModified);
 
     const QString target = PrepareFault(c.Fault, name, oldBytes);
     const std::map<std::string, qint64> listing = ListFolder(watched_);

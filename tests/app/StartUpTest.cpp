@@ -70,7 +70,7 @@ TEST(StartPictureTest, IsNotDrawnWhenTheRomOpensBeforeTheFirstPaint)
 
     auto* picture = form.findChild<TPictureLabel*>(QStringLiteral("Image1"));
     ASSERT_NE(picture, nullptr);
-    EXPECT_TRUE(form.Fonts.RomLoaded);
+    EXPECT_TRUE(form.Session().Fonts().RomLoaded);
     EXPECT_FALSE(picture->isVisible());
     EXPECT_FALSE(picture->PictureDrawn());
 
@@ -106,7 +106,7 @@ TEST(StartPictureTest, IsShownWhenTheWindowStartsWithoutARom)
     WriteBytes(rom.toStdString(), MakeRom(ReleaseG(), 460000, 9));
     form.OpenRomFile(rom);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(form.Fonts.RomLoaded);
+    EXPECT_TRUE(form.Session().Fonts().RomLoaded);
     EXPECT_FALSE(picture->PictureDrawn());
 }
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -97,7 +98,8 @@ protected:
 
 TEST_P(WindowStateTest, StartOpenAndCloseFollowTheStateTable)
 {
-    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Quillmarch Font Editor"));
+    ASSERT_NE(Form->windowHandle(), nullptr);
+    EXPECT_EQ(Form->windowHandle()->title(), QStringLiteral("Quillmarch Font Editor"));
     EXPECT_EQ(ApplicationTitle(), QStringLiteral("Quillmarch Font Editor")) << "caption of message boxes";
     EXPECT_EQ(Label1->text(), QStringLiteral("Cursor Position:"));
     auto expectSelectorAndItalic = [this] {
@@ -113,14 +115,14 @@ TEST_P(WindowStateTest, StartOpenAndCloseFollowTheStateTable)
     ASSERT_EQ(Dialogs->Requests.size(), 1u);
     EXPECT_EQ(Dialogs->Requests[0].Name, QStringLiteral("OpenDialog1"));
     EXPECT_TRUE(Dialogs->Requests[0].Filter.isEmpty());
-    EXPECT_TRUE(Form->Fonts.RomLoaded);
+    EXPECT_TRUE(Form->Session().Fonts().RomLoaded);
     ExpectState(true);
     expectSelectorAndItalic();
 
     Close();
     ExpectState(false);
     expectSelectorAndItalic();
-    EXPECT_TRUE(Form->Fonts.RomLoaded) << "Close ROM clears nothing";
+    EXPECT_TRUE(Form->Session().Fonts().RomLoaded) << "Close ROM clears nothing";
     EXPECT_TRUE(Dialogs->Messages.isEmpty());
     EXPECT_TRUE(Dialogs->Errors.isEmpty());
 }
@@ -139,7 +141,7 @@ TEST_F(WindowTest, OpenDecodesBothSetsAndStartsOnMainAtColumnZero)
 
     int checked = 0;
     for (FontSet set : AllFontSets) {
-        const TBitmap32& bitmap = Form->Fonts.FontBitmap(set);
+        const TBitmap32& bitmap = Form->Session().Fonts().FontBitmap(set);
         ASSERT_EQ(bitmap.Width(), FontSetLayout(set).Width);
         for (int y = 0; y < FontHeight; ++y)
             for (int x = 0; x < bitmap.Width(); ++x, ++checked)
@@ -148,12 +150,12 @@ TEST_F(WindowTest, OpenDecodesBothSetsAndStartsOnMainAtColumnZero)
     }
     EXPECT_EQ(checked, (392 + 368) * 7);
 
-    EXPECT_EQ(Form->Editor.ActiveFontSet, FontSet::Main);
-    EXPECT_EQ(Form->Editor.CurPos, 0);
+    EXPECT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Main);
+    EXPECT_EQ(Form->Session().Editor().CurPos, 0);
     EXPECT_EQ(ScrollBar1->value(), 0);
     EXPECT_EQ(ScrollBar1->maximum(), 373);  // Main, italic view
-    EXPECT_EQ(Form->Editor.WorkStrip.Width(), 383);
-    EXPECT_FALSE(Form->Editor.FontModified);
+    EXPECT_EQ(Form->Session().Editor().WorkStrip.Width(), 383);
+    EXPECT_FALSE(Form->Session().Editor().FontModified);
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 }
@@ -167,7 +169,7 @@ TEST_F(WindowTest, CancelledOpenDialogChangesNothing)
     EXPECT_EQ(Dialogs->Requests.size(), 1u);
     ExpectState(false);
     ExpectSameEditor(before, Snapshot());
-    EXPECT_FALSE(Form->Fonts.RomLoaded);
+    EXPECT_FALSE(Form->Session().Fonts().RomLoaded);
     EXPECT_TRUE(Dialogs->Messages.isEmpty());
     EXPECT_TRUE(Dialogs->Errors.isEmpty());
 }
@@ -213,18 +215,21 @@ TEST_P(RefusedOpenTest, StaysInNoRomStateWithTheFontsOfTheLastGoodFile)
     OpenGoodRom();
     // Leave Yellow selected: a refused open must not touch the selector.
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
-    ASSERT_EQ(Form->Editor.ActiveFontSet, FontSet::Yellow);
+    ASSERT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Yellow);
     CloseRom();
     const TEditorSnapshot before = Snapshot();
 
     OpenRom(MakeFile());
 
     ExpectState(false);
-    EXPECT_FALSE(Form->Fonts.RomLoaded);
+    // All or nothing: the document of the last good file is kept whole,
+    // its image and offsets included.
     const TEditorSnapshot after = Snapshot();
     EXPECT_TRUE(before.MainFont == after.MainFont);
     EXPECT_TRUE(before.YellowFont == after.YellowFont);
     EXPECT_TRUE(before.WorkStrip == after.WorkStrip);
+    EXPECT_TRUE(before.RomImage == after.RomImage);
+    EXPECT_EQ(Form->Session().Fonts().MainFontOffset, Release->MainFontOffset);
     EXPECT_EQ(after.SelectorIndex, 1);
     EXPECT_EQ(after.ActiveFontSet, 1);
     if (GetParam().WrongRom) {
@@ -250,7 +255,7 @@ TEST_F(WindowTest, ReopenAfterChoosingYellowShowsMain)
     OpenGoodRom();
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
     ASSERT_EQ(FontSetCombobox->currentText(), QStringLiteral("Yellow"));
-    ASSERT_EQ(Form->Editor.ActiveFontSet, FontSet::Yellow);
+    ASSERT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Yellow);
     CloseRom();
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Yellow")) << "Close ROM keeps the selector";
 
@@ -258,9 +263,9 @@ TEST_F(WindowTest, ReopenAfterChoosingYellowShowsMain)
     ExpectState(true);
     EXPECT_EQ(FontSetCombobox->currentIndex(), 0);
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Main"));
-    EXPECT_EQ(Form->Editor.ActiveFontSet, FontSet::Main);
-    EXPECT_EQ(Form->Editor.WorkStrip.Width(), 383);
-    EXPECT_EQ(Form->Editor.StripBackColor, FontSetLayout(FontSet::Main).BackColor);
+    EXPECT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Main);
+    EXPECT_EQ(Form->Session().Editor().WorkStrip.Width(), 383);
+    EXPECT_EQ(Form->Session().Editor().StripBackColor, FontSetLayout(FontSet::Main).BackColor);
     EXPECT_EQ(ScrollBar1->maximum(), 373);
 }
 
@@ -274,12 +279,12 @@ TEST_F(WindowTest, ReopenKeepsTheUprightView)
 
     ExpectState(true);
     EXPECT_FALSE(CheckBox1->isChecked());
-    EXPECT_FALSE(Form->Editor.ItalicMode);
-    EXPECT_EQ(Form->Editor.WorkStrip.Width(), 382);
+    EXPECT_FALSE(Form->Session().Editor().ItalicMode);
+    EXPECT_EQ(Form->Session().Editor().WorkStrip.Width(), 382);
     EXPECT_EQ(ScrollBar1->maximum(), 372);
     // Upright: strip column x is font column x + 7 in every row.
     for (int y = 0; y < FontHeight; ++y)
-        EXPECT_EQ(Form->Editor.WorkStrip.Pixel(0, y), Form->Fonts.MainFontBitmap.Pixel(7, y)) << "row " << y;
+        EXPECT_EQ(Form->Session().Editor().WorkStrip.Pixel(0, y), Form->Session().Fonts().MainFontBitmap.Pixel(7, y)) << "row " << y;
 }
 
 // ---- Save ROM -------------------------------------------------------------------
@@ -298,7 +303,7 @@ TEST_P(UneditedSaveTest, WritesTheOpenedFileByteForByte)
     const std::vector<std::uint8_t> rom = MakeRom(GetParam().Release(), DefaultRomSize, 77, GetParam().Fill);
     const QString opened = WriteTempFile(QStringLiteral("in.rom"), rom);
     OpenRom(opened);
-    ASSERT_TRUE(Form->Fonts.RomLoaded);
+    ASSERT_TRUE(Form->Session().Fonts().RomLoaded);
 
     const QString saved = TempPath(QStringLiteral("out.rom"));
     SaveRomAs(saved);
@@ -332,7 +337,7 @@ TEST_F(WindowTest, SaveOverTheOpenedFileReplacesIt)
     const std::vector<std::uint8_t> expected = WithFontPixels(RomBytes, *Release, {{FontSet::Main, 11, 2, code}});
     ASSERT_FALSE(expected == RomBytes);
     EXPECT_TRUE(ReadFile(RomPath) == expected);
-    EXPECT_TRUE(Form->Editor.FontModified) << "Save ROM does not touch FontModified";
+    EXPECT_TRUE(Form->Session().Editor().FontModified) << "Save ROM does not touch FontModified";
 }
 
 // A save that cannot be written reports it and writes nothing.
@@ -372,7 +377,7 @@ TEST_F(WindowTest, SaveThatCannotBeWrittenShowsAnErrorAndWritesNothing)
 TEST_F(WindowTest, PalettePanelSetsThePenColor)
 {
     OpenGoodRom();
-    ASSERT_EQ(Form->Editor.PenColor, 0u);
+    ASSERT_EQ(Form->Session().Editor().PenColor, 0u);
     struct Case {
         int Panel;  // index 0..9 for Panel1..Panel10
         TColor32 Expected;
@@ -387,7 +392,7 @@ TEST_F(WindowTest, PalettePanelSetsThePenColor)
         SCOPED_TRACE("Panel" + std::to_string(c.Panel + 1));
         const TEditorSnapshot before = Snapshot();
         PickPen(c.Panel);
-        EXPECT_EQ(Form->Editor.PenColor, c.Expected);
+        EXPECT_EQ(Form->Session().Editor().PenColor, c.Expected);
         EXPECT_EQ(Panels[std::size_t(c.Panel)]->geometry(), QRect(c.Panel * 50, 356, 50, 50));
         TEditorSnapshot after = Snapshot();
         after.PenColor = before.PenColor;

@@ -49,7 +49,7 @@ protected:
     void Overview(int curPos)
     {
         buffer.SetSize(500, 21);
-        RenderOverview(ed.WorkStrip, curPos, ed.StripBackColor, ed.CursorStrip, buffer, 500, 21);
+        RenderOverview(ed.WorkStrip, curPos, ed.StripBackColor, cursorStrip, buffer, 500, 21);
     }
     // What overview column c (0..166) shows, from the strip directly.
     TColor32 OverviewColumn(int curPos, int c, int row) const
@@ -61,6 +61,7 @@ protected:
 
     TFontData fonts;
     TEditorState ed;
+    TBitmap32 cursorStrip{CursorStripWidth, FontHeight};
     TBitmap32 buffer;
 };
 
@@ -68,11 +69,11 @@ TEST_F(Views, OverviewMatchesTheStripAtEveryPosition)
 {
     for (int curPos : {0, 1, 82, 83, 200, 372, 373}) {
         Overview(curPos);
-        ASSERT_EQ(ed.CursorStrip.Width(), 167);
-        ASSERT_EQ(ed.CursorStrip.Height(), 7);
+        ASSERT_EQ(cursorStrip.Width(), 167);
+        ASSERT_EQ(cursorStrip.Height(), 7);
         for (int y = 0; y < 7; ++y)
             for (int c = 0; c < 167; ++c)
-                ASSERT_EQ(ed.CursorStrip.Pixel(c, y), OverviewColumn(curPos, c, y)) << "curPos " << curPos << " column " << c;
+                ASSERT_EQ(cursorStrip.Pixel(c, y), OverviewColumn(curPos, c, y)) << "curPos " << curPos << " column " << c;
         for (int y = 0; y < 21; ++y)
             for (int x = 0; x < 500; ++x)
                 ASSERT_EQ(buffer.Pixel(x, y), OverviewColumn(curPos, x * 167 / 500, y / 3))
@@ -111,7 +112,7 @@ TEST_F(Views, OverviewAtEndShowsBackgroundRightOfTheWindow)
     int columns = 0;
     for (int c = 93; c < 167; ++c, ++columns)
         for (int y = 0; y < 7; ++y)
-            ASSERT_EQ(ed.CursorStrip.Pixel(c, y), MainBack) << c << "," << y;
+            ASSERT_EQ(cursorStrip.Pixel(c, y), MainBack) << c << "," << y;
     EXPECT_EQ(columns, 74);
     for (int y = 0; y < 21; ++y) {
         for (int x = 279; x < 500; ++x)
@@ -135,7 +136,7 @@ TEST_F(Views, OverviewLeavesTheBufferBeyondTheBoxAlone)
 {
     const TBitmap32 before = NoiseBitmap(520, 30, 2);
     buffer = before;
-    RenderOverview(ed.WorkStrip, 10, ed.StripBackColor, ed.CursorStrip, buffer, 500, 21);
+    RenderOverview(ed.WorkStrip, 10, ed.StripBackColor, cursorStrip, buffer, 500, 21);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 520; ++x)
             if (x >= 500 || y >= 21)

@@ -544,7 +544,7 @@ private:
     {
         if (!failure_.empty())
             return false;
-        const TEditorState& ed = form_.Editor;
+        const TEditorState& ed = form_.Session().Editor();
         auto same = [&](long got, long want, const char* what) {
             return got == want
                    || Fail(std::string(what) + " is " + std::to_string(got) + ", the model says " + std::to_string(want));
@@ -560,8 +560,8 @@ private:
             || !same(ed.FontModified, model_.Modified, "FontModified")
             || !same(InkOfColor(ed.PenColor), model_.Pen, "the pen's ink")
             || !same(ed.HasHoverCell(), model_.HasHover, "the hover cell's presence")
-            || !same(form_.UndoStack()->count(), long(model_.History.size()), "the undo stack's size")
-            || !same(form_.UndoStack()->index(), long(model_.HistoryIndex), "the undo stack's index")
+            || !same(form_.Session().History()->count(), long(model_.History.size()), "the undo stack's size")
+            || !same(form_.Session().History()->index(), long(model_.HistoryIndex), "the undo stack's index")
             || !same(hooks_.Errors().size(), expectedErrors_, "the number of errors shown")
             || !same(hooks_.Messages().size(), 0, "the number of messages shown"))
             return false;
@@ -569,8 +569,8 @@ private:
             && (!same(ed.HoverX, model_.HoverX, "HoverX") || !same(ed.HoverY, model_.HoverY, "HoverY")))
             return false;
         if (!SameInks(ed.WorkStrip, model_.Strip, "WorkStrip")
-            || !SameInks(form_.Fonts.MainFontBitmap, model_.Fonts[0], "MainFontBitmap")
-            || !SameInks(form_.Fonts.YellowFontBitmap, model_.Fonts[1], "YellowFontBitmap"))
+            || !SameInks(form_.Session().Fonts().MainFontBitmap, model_.Fonts[0], "MainFontBitmap")
+            || !SameInks(form_.Session().Fonts().YellowFontBitmap, model_.Fonts[1], "YellowFontBitmap"))
             return false;
         return true;
     }

@@ -1,0 +1,359 @@
+#include "EditSession.h"
+
+#include "Editing.h"
+#include "exchange/Exchange.h"
+#include "fontdata/Palette.h"
+
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <utility>
+
+// ---- History steps ---------------------------------------------------------
+//
+// A step is pushed once its change is already made, so the stack's first
+// redo() of it does nothing. Undo and redo first bring back the scene the
+// step was made in (set, view, position), switching the way a user would,
+// then put its pixels back.
+
+class TStrokeStep : public QUndoCommand {
+public:
+    TStrokeStep(TEditSession& session, TStroke stroke, FontSet set, bool italic, int posBefore, int posAfter)
+        : session_(session), stroke_(std::move(stroke)), set_(set), italic_(italic), posBefore_(posBefore),
+          posAfter_(posAfter)
+    {
+    }
+
+    void undo() override { Put(posBefore_, false); }
+    void redo() override
+    {
+        if (pushed_)
+            Put(posAfter_, true);
+        pushed_ = true;
+    }
+
+private:
+    void Put(int curPos, bool after)
+    {
+        session_.GoTo(set_, italic_, curPos);
+        TEditorState& ed = session_.editor_;
+        if (after)
+            stroke_.Redo(ed.WorkStrip);
+        else
+            stroke_.Undo(ed.WorkStrip);
+        // The strip now differs from its set, whose bitmap may still hold
+        // the stroke from an earlier apply: the strip is the truth until the
+        // next apply.
+        ed.FontModified = true;
+        session_.RedrawAll();
+    }
+
+    TEditSession& session_;
+    TStroke stroke_;
+    FontSet set_;
+    bool italic_;
+    int posBefore_, posAfter_;
+    bool pushed_ = false;
+};
+
+// An import replaces both sets and drops the painting the strip held; undo
+// brings back both sets, the strip as it was (painting included) and the
+// scene the user was in.
+class TImportStep : public QUndoCommand {
+public:
+    struct TState {
+        TBitmap32 Main, Yellow, Strip;
+        FontSet Set = FontSet::Main;
+        bool Italic = true;
+        int CurPos = 0;
+        bool FontModified = false;
+    };
+
+    TImportStep(TEditSession& session, TState before, TState after)
+        : session_(session), before_(std::move(before)), after_(std::move(after))
+    {
+    }
+
+    static TState Capture(const TEditSession& s)
+    {
+        const TEditorState& ed = s.editor_;
+        return {s.fonts_.MainFontBitmap, s.fonts_.YellowFontBitmap, ed.WorkStrip, ed.ActiveFontSet, ed.ItalicMode,
+                ed.CurPos, ed.FontModified};
+    }
+
+    void undo() override { Put(before_); }
+    void redo() override
+    {
+        if (pushed_)
+            Put(after_);
+        pushed_ = true;
+    }
+
+private:
+    void Put(const TState& s)
+    {
+        TEditorState& ed = session_.editor_;
+        session_.fonts_.MainFontBitmap = s.Main;
+        session_.fonts_.YellowFontBitmap = s.Yellow;
+        session_.SetScene(s.Set, s.Italic);
+        BuildStripFor(ed, session_.fonts_, s.Set);  // the strip's size and background
+        ed.WorkStrip = s.Strip;
+        ed.CurPos = std::clamp(s.CurPos, 0, session_.CurPosMax());
+        ed.FontModified = s.FontModified;
+        emit session_.PositionChanged(ed.CurPos, session_.CurPosMax());
+        session_.RedrawAll();
+    }
+
+    TEditSession& session_;
+    TState before_, after_;
+    bool pushed_ = false;
+};
+
+// ---- Session ----------------------------------------------------------------
+
+TEditSession::TEditSession(QObject* parent) : QObject(parent), history_(new QUndoStack(this))
+{
+    connect(history_, &QUndoStack::cleanChanged, this, [this](bool clean) { emit ModifiedChanged(!clean); });
+}
+
+TEditSession::~TEditSession() = default;
+
+bool TEditSession::Modified() const
+{
+    return !history_->isClean();
+}
+
+int TEditSession::CurPosMax() const
+{
+    return ::CurPosMax(editor_);
+}
+
+TFontData TEditSession::AppliedFonts() const
+{
+    TFontData applied = fonts_;
+    if (editor_.WorkStrip.Width() > 0)
+        ApplyStripTo(editor_, applied, editor_.ActiveFontSet);
+    return applied;
+}
+
+void TEditSession::RedrawAll()
+{
+    emit OverviewChanged();
+    emit EditBoxChanged();
+}
+
+void TEditSession::SetScene(FontSet set, bool italic)
+{
+    if (editor_.ActiveFontSet != set) {
+        editor_.ActiveFontSet = set;
+        emit FontSetChanged(set);
+    }
+    if (editor_.ItalicMode != italic) {
+        editor_.ItalicMode = italic;
+        emit ItalicChanged(italic);
+    }
+}
+
+// ---- ROM --------------------------------------------------------------------
+
+std::optional<TLoadOutcome> TEditSession::OpenRom(const QString& file)
+{
+    if (editing_)
+        return std::nullopt;
+    // Loaded into a fresh document, which replaces the open one only once
+    // it was read and recognised.
+    TFontData loaded;
+    if (LoadFont(loaded, file) == TLoadOutcome::WrongRom)
+        return TLoadOutcome::WrongRom;
+
+    fonts_ = std::move(loaded);
+    stroke_.reset();
+    history_->clear();
+    editor_.ActiveFontSet = FontSet::Main;
+    emit FontSetChanged(FontSet::Main);  // the selector shows Main, whatever it showed before
+    InitEditor(FontSet::Main, 0);
+    editing_ = true;
+    emit EditingChanged(true);
+    return TLoadOutcome::Loaded;
+}
+
+void TEditSession::CloseRom()
+{
+    if (!editing_)
+        return;
+    editing_ = false;
+    stroke_.reset();
+    history_->clear();
+    emit EditingChanged(false);
+}
+
+void TEditSession::BeginSave()
+{
+    ApplyChanges(editor_.ActiveFontSet);
+}
+
+void TEditSession::SaveRom(const QString& file)
+{
+    WriteFont(fonts_, file);
+    history_->setClean();
+}
+
+// ---- Pictures ---------------------------------------------------------------
+
+void TEditSession::ExportBmp(const QString& file)
+{
+    ApplyChanges(editor_.ActiveFontSet);
+    ExportBMP(fonts_.MainFontBitmap, fonts_.YellowFontBitmap, file);
+}
+
+void TEditSession::ImportBmp(const QString& file)
+{
+    // Read and check the whole picture before anything changes.
+    const TBitmap32 picture = LoadPictureFile(file);
+    EndStroke();
+
+    const TFontData appliedBefore = AppliedFonts();
+    TImportStep::TState before = TImportStep::Capture(*this);
+    CopyPictureIntoFontSets(picture, fonts_.MainFontBitmap, fonts_.YellowFontBitmap);
+    SetScene(FontSet::Main, editor_.ItalicMode);
+    emit FontSetChanged(FontSet::Main);
+    InitEditor(FontSet::Main, 0);
+
+    // An import that leaves every pixel of the document as it was (painting
+    // held in the strip included) only moves the editor: no step.
+    if (fonts_.MainFontBitmap == appliedBefore.MainFontBitmap
+        && fonts_.YellowFontBitmap == appliedBefore.YellowFontBitmap)
+        return;
+    history_->push(new TImportStep(*this, std::move(before), TImportStep::Capture(*this)));
+}
+
+// ---- Editing ----------------------------------------------------------------
+
+void TEditSession::InitEditor(FontSet set, int curPos)
+{
+    BuildStripFor(editor_, fonts_, set);
+    editor_.CurPos = std::clamp(curPos, 0, CurPosMax());
+    editor_.FontModified = false;
+    emit PositionChanged(editor_.CurPos, CurPosMax());
+    RedrawAll();
+}
+
+void TEditSession::ApplyChanges(FontSet set)
+{
+    ApplyStripTo(editor_, fonts_, set);
+}
+
+void TEditSession::SelectFontSet(FontSet set)
+{
+    EndStroke();
+    if (editor_.FontModified)
+        ApplyChanges(editor_.ActiveFontSet);
+    SetScene(set, editor_.ItalicMode);
+    InitEditor(set, 0);
+}
+
+void TEditSession::SetItalic(bool italic)
+{
+    EndStroke();
+    ApplyChanges(editor_.ActiveFontSet);
+    SetScene(editor_.ActiveFontSet, italic);
+    InitEditor(editor_.ActiveFontSet, editor_.CurPos);
+}
+
+void TEditSession::GoTo(FontSet set, bool italic, int curPos)
+{
+    if (set != editor_.ActiveFontSet || italic != editor_.ItalicMode) {
+        if (editor_.FontModified || italic != editor_.ItalicMode)
+            ApplyChanges(editor_.ActiveFontSet);
+        SetScene(set, italic);
+        InitEditor(set, curPos);
+        return;
+    }
+    ScrollTo(curPos);
+}
+
+void TEditSession::ScrollTo(int curPos)
+{
+    curPos = std::clamp(curPos, 0, CurPosMax());
+    if (curPos == editor_.CurPos)
+        return;
+    editor_.CurPos = curPos;
+    emit PositionChanged(curPos, CurPosMax());
+    RedrawAll();
+}
+
+void TEditSession::PickPen(int panel)
+{
+    editor_.PenColor = Palette.at(std::size_t(panel)).Color;
+}
+
+void TEditSession::DrawPoint()
+{
+    if (!stroke_) {
+        stroke_.emplace();
+        strokeStartPos_ = editor_.CurPos;
+    }
+    PaintHoverCell(editor_, &*stroke_);
+    RedrawAll();
+}
+
+void TEditSession::PointerPress()
+{
+    editor_.MouseDrawing = true;
+    EndStroke();
+    stroke_.emplace();
+    strokeStartPos_ = editor_.CurPos;
+}
+
+void TEditSession::PointerMove(int column, int row)
+{
+    editor_.HoverX = column;
+    editor_.HoverY = row;
+    if (editor_.MouseDrawing)
+        DrawPoint();
+    else
+        emit EditBoxChanged();
+}
+
+void TEditSession::PointerClick()
+{
+    DrawPoint();
+}
+
+void TEditSession::PointerRelease()
+{
+    editor_.MouseDrawing = false;
+    EndStroke();
+}
+
+void TEditSession::PointerLeave()
+{
+    editor_.HoverX = -1;
+    editor_.HoverY = -1;
+    emit EditBoxChanged();
+}
+
+void TEditSession::EndStroke()
+{
+    if (stroke_ && !stroke_->Empty())
+        history_->push(new TStrokeStep(*this, std::move(*stroke_), editor_.ActiveFontSet, editor_.ItalicMode,
+                                       strokeStartPos_, editor_.CurPos));
+    stroke_.reset();
+}
+
+void TEditSession::Undo()
+{
+    if (editor_.MouseDrawing || !editing_)
+        return;
+    EndStroke();
+    history_->undo();
+}
+
+void TEditSession::Redo()
+{
+    if (editor_.MouseDrawing || !editing_)
+        return;
+    EndStroke();
+    history_->redo();
+}

@@ -1,0 +1,150 @@
+// The editing session: the one object that owns a document (the ROM image
+// and its two font sets), the editor's state over it (work strip, edit
+// window, pen, hover cell) and the document's history, and that holds every
+// editing rule: when the strip is applied back to its set, when it is
+// rebuilt, the range of CurPos, what a stroke is and what one undo step is.
+//
+// A window drives it with the operations a user performs and listens to its
+// signals to redraw and to update its controls; the session never calls the
+// window. Every operation runs to its end or throws an EEditorError with the
+// text for the user; a throw leaves the session as the operation found it,
+// except where an operation says otherwise.
+#pragma once
+
+#include "EditorState.h"
+#include "Stroke.h"
+#include "fontdata/RomImage.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QUndoStack;
+
+class TEditSession : public QObject {
+    Q_OBJECT
+public:
+    explicit TEditSession(QObject* parent = nullptr);
+    ~TEditSession() override;
+
+    const TFontData& Fonts() const { return fonts_; }
+    const TEditorState& Editor() const { return editor_; }
+    // A ROM is open and being edited (the window's editing state).
+    bool Editing() const { return editing_; }
+    // The document history: one command a step. The window may read it (its
+    // clean state is "nothing to save"); only the session pushes to it.
+    QUndoStack* History() const { return history_; }
+    bool Modified() const;
+
+    // ---- ROM ------------------------------------------------------------
+    // Opens a ROM image file: all or nothing. Loaded: the fonts are the
+    // file's, the editor shows Main at column 0 in the current view, the
+    // history is empty and the session is editing. WrongRom, or a throw:
+    // nothing at all has changed. While editing, a ROM must be closed first:
+    // nothing happens and the outcome is empty.
+    std::optional<TLoadOutcome> OpenRom(const QString& file);
+    // Leaves the editing state. Nothing is applied, saved or cleared but the
+    // history: the fonts, the strip with any unapplied painting, the
+    // position, the set and the view stay as they are.
+    void CloseRom();
+    // Save ROM runs in two steps around its file dialog: the strip goes into
+    // its set first, so that a cancelled save still holds it (BeginSave);
+    // then both sets are encoded and the whole image is written (SaveRom).
+    // FontModified keeps its value. A pixel that has no code stops the save
+    // before anything is written (EUncodedPixel); when the pixel is in the
+    // set being edited and the view shows it, the edit window is moved to
+    // show it first.
+    void BeginSave();
+    void SaveRom(const QString& file);
+
+    // ---- Pictures -------------------------------------------------------
+    // Export BMP, once its file is chosen: the strip goes into its set, then
+    // both sets are written as one picture.
+    void ExportBmp(const QString& file);
+    // Import BMP: reads the picture (a failure changes nothing), copies its
+    // blocks into both sets and returns the editor to Main at column 0.
+    // Painting not yet applied is dropped. One undo step.
+    void ImportBmp(const QString& file);
+
+    // ---- Editing --------------------------------------------------------
+    // The font-set selector chose `set`: the strip goes into the set being
+    // left only when it holds painting, and the new set opens at column 0.
+    void SelectFontSet(FontSet set);
+    // The Italic box was set to `italic`: the strip goes into its set, always,
+    // and is rebuilt in the new view; the edit window keeps its column as far
+    // as the new strip allows.
+    void SetItalic(bool italic);
+    // Moves the edit window; clamped into 0 .. CurPosMax.
+    void ScrollTo(int curPos);
+    int CurPosMax() const;
+    // A palette panel (0..9) was chosen: the pen takes its colour. Nothing
+    // is redrawn.
+    void PickPen(int panel);
+
+    // The pointer over the edit box, in cells (column 0..9, row 0..6). A
+    // press of any button starts a stroke; moves paint while it lasts; a
+    // click (a primary press and release inside the box) paints the hover
+    // cell; the release ends the stroke, which becomes one undo step when it
+    // changed a pixel.
+    void PointerPress();
+    void PointerMove(int column, int row);
+    void PointerClick();
+    void PointerRelease();
+    void PointerLeave();
+
+    // Undo and redo whole steps. Each returns the editor to what it showed
+    // before (undo) or after (redo) the step: its set, view, edit-window
+    // position and pixels. Nothing happens while a stroke is being painted.
+    void Undo();
+    void Redo();
+
+    // ---- The steps the other operations are made of ---------------------
+    // Builds WorkStrip for `set` in the current view with the edit window at
+    // `curPos` (clamped) and clears FontModified.
+    void InitEditor(FontSet set, int curPos);
+    // Copies WorkStrip back into the bitmap of `set`, which must be the set
+    // and view it was built for.
+    void ApplyChanges(FontSet set);
+    // Paints the hover cell with the pen, when there is one, and marks the
+    // strip modified.
+    void DrawPoint();
+
+    // The fonts as a save would see them: both sets with the strip applied.
+    TFontData AppliedFonts() const;
+
+signals:
+    // The strip, the position or the pen preview changed: the overview and
+    // the edit box are drawn again.
+    void OverviewChanged();
+    void EditBoxChanged();
+    // The set, the view or the edit window's position changed; the selector,
+    // the Italic box and the scroll bar follow.
+    void FontSetChanged(FontSet set);
+    void ItalicChanged(bool italic);
+    void PositionChanged(int curPos, int curPosMax);
+    void EditingChanged(bool editing);
+    // The document differs, or no longer differs, from what was last opened
+    // or saved.
+    void ModifiedChanged(bool modified);
+
+private:
+    friend class TStrokeStep;
+    friend class TImportStep;
+
+
+    void EndStroke();
+    void RedrawAll();
+    // Shows `set` in `italic` view at `curPos`, applying and rebuilding the
+    // strip as a user's own switch would.
+    void GoTo(FontSet set, bool italic, int curPos);
+    void SetScene(FontSet set, bool italic);
+    void ShowUncodedPixel(FontSet set, int column, int row);
+
+    TFontData fonts_;
+    TEditorState editor_;
+    bool editing_ = false;
+    QUndoStack* history_ = nullptr;
+    std::optional<TStroke> stroke_;  // the stroke being painted
+    int strokeStartPos_ = 0;         // CurPos at the stroke's press
+};
