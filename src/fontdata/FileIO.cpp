@@ -15,6 +15,11 @@ std::string FullPath(const QString& path)
 
 } // namespace
 
+// The texts: "Cannot open file "<full path>". <reason>" when a file cannot be
+// opened (or is a folder, or too large), "Cannot create file "<full path>".
+// <reason>" when a target cannot be created, and "Stream read error" /
+// "Stream write error" when a transfer fails part-way.
+
 std::int64_t OpenForReading(QFile& file, const QString& path, std::int64_t maxBytes)
 {
     file.setFileName(path);

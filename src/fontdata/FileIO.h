@@ -1,8 +1,5 @@
-// Whole-file reading and safe whole-file writing, shared by the ROM and
-// picture code. Failures throw EFileError with the texts the user sees:
-//   Cannot open file "<path>". <reason>
-//   Cannot create file "<path>". <reason>
-//   Stream read error / Stream write error
+// Whole-file reading and safe whole-file writing, shared by the ROM, picture
+// and patch code. Every failure throws EFileError.
 #pragma once
 
 #include <QFile>
@@ -14,11 +11,11 @@
 
 // Opens `file` (not yet open) on `path` for reading and returns its size in
 // bytes. A folder, a file that cannot be opened and a file larger than
-// `maxBytes` are refused with "Cannot open file ..." before anything is read.
+// `maxBytes` are refused before anything is read.
 std::int64_t OpenForReading(QFile& file, const QString& path, std::int64_t maxBytes);
 
 // Reads exactly `size` bytes at byte `offset` of the open `file` into `out`;
-// "Stream read error" when the file ends first or the read fails.
+// EFileError when the file ends first or the read fails.
 void ReadAt(QFile& file, std::int64_t offset, std::uint8_t* out, std::size_t size);
 
 // Reads the whole file. Files larger than `maxBytes` are refused before

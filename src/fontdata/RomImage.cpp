@@ -70,12 +70,26 @@ void DecodeFontSet(const std::uint8_t* bytes, TBitmap32& bitmap)
     }
 }
 
-TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> image)
+TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file)
 {
     data.RomLoaded = false;
-    data.RomImage = std::move(image);
+    data.RomImage = std::move(file);
     data.RomSerial = ReadSerialText(data.RomImage);
+    // A plain image whose serial is known is taken as plain, whatever its
+    // first bytes; only a file refused as plain may be a copier's dump.
+    TRomLayout layout = TRomLayout::Plain;
+    std::vector<std::uint8_t> header;
     const TRelease* release = FindRelease(data.RomSerial);
+    if (!release && HasInterleavedShape(data.RomImage)) {
+        std::vector<std::uint8_t> plain = Deinterleave(data.RomImage);
+        release = FindRelease(ReadSerialText(plain));
+        if (release) {
+            layout = TRomLayout::Interleaved;
+            header.assign(data.RomImage.begin(), data.RomImage.begin() + std::ptrdiff_t(CopierHeaderSize));
+            data.RomImage = std::move(plain);
+            data.RomSerial = ReadSerialText(data.RomImage);
+        }
+    }
     if (!release)
         return TLoadOutcome::WrongRom;
 
@@ -86,6 +100,10 @@ TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> image)
     data.YellowFontOffset = release->YellowFontOffset;
     DecodeFontSet(data.RomImage.data() + data.MainFontOffset, data.MainFontBitmap);
     DecodeFontSet(data.RomImage.data() + data.YellowFontOffset, data.YellowFontBitmap);
+    data.OpenedImage = data.RomImage;
+    data.Layout = layout;
+    data.CopierHeader = std::move(header);
+    data.ChecksumValidAtOpen = HeaderChecksumValid(data.RomImage);
     data.RomLoaded = true;
     return TLoadOutcome::Loaded;
 }
@@ -139,37 +157,81 @@ std::vector<TUncodedPixel> FindUncodedPixels(const TFontData& data)
     return found;
 }
 
+namespace {
+
+// "Cannot save: font set Main, column 10, row 2 (font columns count from 0)
+// has the colour #030303, which is not in the palette." When neither pixel
+// of the byte has a code, the conversion error of the byte's two missing
+// digits comes first, "'$' is not a valid integer value", and this text
+// follows on the next line.
+std::string UncodedPixelText(const TUncodedPixel& p, bool pairWithoutCode)
+{
+    std::string text = pairWithoutCode ? "'$' is not a valid integer value\n" : "";
+    return text + "Cannot save: font set " + FontSetLayout(p.Set).Name + ", column " + std::to_string(p.Column)
+           + ", row " + std::to_string(p.Row) + " (font columns count from 0) has the colour " + ColorHex(p.Color)
+           + ", which is not in the palette.";
+}
+
+// Throws EInternalError unless `data` holds a recognised load's image, with
+// both sets inside it.
+void CheckEncodable(const TFontData& data)
+{
+    bool holdsSets = data.RomLoaded;
+    for (FontSet set : AllFontSets)
+        holdsSets = holdsSets && data.FontOffset(set) > 0
+                    && std::size_t(data.FontOffset(set)) + std::size_t(FontSetLayout(set).Bytes) <= data.RomImage.size();
+    if (!holdsSets)
+        throw EInternalError("Cannot save: no recognised ROM image is open (internal error).");
+}
+
+} // namespace
+
+EUncodedPixel::EUncodedPixel(const TUncodedPixel& pixel, bool pairWithoutCode)
+    : EInputError(UncodedPixelText(pixel, pairWithoutCode)), Pixel(pixel)
+{
+}
+
 void EncodeFontSets(TFontData& data)
 {
+    CheckEncodable(data);
     std::vector<std::uint8_t> image = data.RomImage;
     for (FontSet set : AllFontSets) {
         const TBitmap32& bmp = data.FontBitmap(set);
         const std::size_t offset = std::size_t(data.FontOffset(set));
         const std::size_t bytes = std::size_t(FontSetLayout(set).Bytes);
-        if (image.size() < offset + bytes)
-            image.resize(offset + bytes, 0);
         const TColor32* px = bmp.Bits();
         for (std::size_t k = 0; k < bytes; ++k) {
             const auto left = GetColorHEX(px[2 * k]);
             const auto right = GetColorHEX(px[2 * k + 1]);
-            if (!left && !right)
-                throw EConvertError("'$' is not a valid integer value");
             if (!left || !right) {
                 const std::size_t p = left ? 2 * k + 1 : 2 * k;
-                const int column = int(p % std::size_t(bmp.Width()));
-                const int row = int(p / std::size_t(bmp.Width()));
-                throw EInputError(std::string("Cannot save: pixel (column ") + std::to_string(column) + ", row "
-                                  + std::to_string(row) + ") of font set " + FontSetLayout(set).Name + " has the colour "
-                                  + ColorHex(px[p]) + ", which is not in the palette.");
+                const TUncodedPixel pixel{set, int(p % std::size_t(bmp.Width())), int(p / std::size_t(bmp.Width())), px[p]};
+                throw EUncodedPixel(pixel, !left && !right);
             }
             image[offset + k] = std::uint8_t((*left << 4) | *right);
         }
     }
+    // A checksum that did not match at open is not ours to mend: the file may
+    // come from a hack that does not use it.
+    if (data.ChecksumValidAtOpen && HasHeaderChecksum(image))
+        StoreHeaderChecksum(image);
     data.RomImage = std::move(image);
+}
+
+std::vector<std::uint8_t> RomFileBytes(const TFontData& data)
+{
+    if (data.Layout == TRomLayout::Interleaved)
+        return Interleave(data.CopierHeader, data.RomImage);
+    return data.RomImage;
 }
 
 void WriteFont(TFontData& data, const QString& ROMFile)
 {
     EncodeFontSets(data);
-    WriteWholeFile(ROMFile, data.RomImage.data(), data.RomImage.size());
+    if (data.Layout == TRomLayout::Plain) {
+        WriteWholeFile(ROMFile, data.RomImage.data(), data.RomImage.size());
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = RomFileBytes(data);
+    WriteWholeFile(ROMFile, bytes.data(), bytes.size());
 }

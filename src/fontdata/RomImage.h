@@ -1,12 +1,15 @@
 // The in-memory ROM image, release recognition, and the 4-bit font codec.
 //
-// File layout: the 7 serial bytes at offset 387 name the release, which
-// fixes the offsets of the two font sets. Each set is stored row by row, top
-// row first, two pixels a byte: bits 7-4 the left pixel, bits 3-0 the right.
-// Every byte outside the two sets is carried through unchanged.
+// Image layout (offsets in the plain image; RomLayout.h has how a file holds
+// it): the 7 serial bytes at offset 387 name the release, which fixes the
+// offsets of the two font sets. Each set is stored row by row, top row first,
+// two pixels a byte: bits 7-4 the left pixel, bits 3-0 the right. Every byte
+// outside the two sets and the header checksum is carried through unchanged.
 #pragma once
 
+#include "Errors.h"
 #include "FontSet.h"
+#include "RomLayout.h"
 #include "gfx/Bitmap32.h"
 
 #include <QString>
@@ -34,15 +37,27 @@ const TRelease* FindRelease(std::string_view serialText);
 const TRelease& ReleaseMK();  // "4D4B2D31353639"
 const TRelease& ReleaseG();   // "472D3431333220"
 
-// The font data of the editor's state.
+// The font data of the editor's state. Every field but RomImage, RomSerial
+// and RomLoaded belongs to the last recognised file and changes only when a
+// load recognises one.
 struct TFontData {
-    std::vector<std::uint8_t> RomImage;  // the whole file as last read
+    // The plain image: after a recognised load the image as read (an
+    // interleaved file de-interleaved); after an unrecognised one the file's
+    // bytes. Each save re-encodes the fonts (and the checksum, see
+    // EncodeFontSets) into it.
+    std::vector<std::uint8_t> RomImage;
+    // The plain image exactly as the last recognised load read it; saves
+    // never change it. Every patch is made from it.
+    std::vector<std::uint8_t> OpenedImage;
     TBitmap32 MainFontBitmap{392, FontHeight};
     TBitmap32 YellowFontBitmap{368, FontHeight};
-    int MainFontOffset = 0;              // of the last recognised file
+    int MainFontOffset = 0;
     int YellowFontOffset = 0;
     std::string RomSerial;               // hex text of the last file's serial
     bool RomLoaded = false;              // the last load recognised its file
+    TRomLayout Layout = TRomLayout::Plain;  // how the file holds the image
+    std::vector<std::uint8_t> CopierHeader;  // Interleaved: the file's 512 header bytes; Plain: empty
+    bool ChecksumValidAtOpen = false;    // the header checksum matched the image as opened
 
     TBitmap32& FontBitmap(FontSet set) { return set == FontSet::Main ? MainFontBitmap : YellowFontBitmap; }
     const TBitmap32& FontBitmap(FontSet set) const { return set == FontSet::Main ? MainFontBitmap : YellowFontBitmap; }
@@ -55,14 +70,20 @@ enum class TLoadOutcome { Loaded, WrongRom };
 // image holds of the 7 (so a short file gives a short, unmatched text).
 std::string ReadSerialText(const std::vector<std::uint8_t>& image);
 
-// Takes `image` as the ROM image and decodes both sets. WrongRom when the
-// serial names no release: then only RomImage and RomSerial change. A
-// recognised image too short to hold both sets throws EInputError and leaves
-// the bitmaps and offsets as they were. RomLoaded is true only on Loaded.
-TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> image);
+// Takes `file` as the bytes of a ROM file and loads it: as a plain image when
+// its serial names a release; otherwise, when it has the interleaved shape
+// (RomLayout.h) and its de-interleaved image's serial names a release, as
+// that image. Then both sets are decoded, OpenedImage, Layout, CopierHeader
+// and ChecksumValidAtOpen are set, and RomLoaded becomes true. WrongRom when
+// neither is recognised: then only RomImage (the file's bytes) and RomSerial
+// (of the plain reading) change. A recognised image too short to hold both
+// sets throws EInputError and changes nothing else but RomImage and
+// RomSerial either.
+TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file);
 
-// Reads the file and loads it as LoadFontFromImage does. File errors throw
-// EFileError before anything changes but RomLoaded (false).
+// Reads the file whole and loads it as LoadFontFromImage does. A file that
+// cannot be read throws EFileError before anything but RomLoaded (false)
+// changes.
 TLoadOutcome LoadFont(TFontData& data, const QString& ROMFile);
 
 // What reporting on a ROM file and exporting its fonts need: the file's size,
@@ -94,18 +115,32 @@ void DecodeFontSet(const std::uint8_t* bytes, TBitmap32& bitmap);
 // A pixel whose colour has no code.
 struct TUncodedPixel {
     FontSet Set;
-    int Column, Row;
+    int Column, Row;  // font column from 0 at the bitmap's left, row from 0 at the top
     TColor32 Color;
 };
 // Every pixel of both sets that has no code, Main first, in storage order.
 std::vector<TUncodedPixel> FindUncodedPixels(const TFontData& data);
 
-// Encodes both bitmaps into RomImage at the recognised offsets. A pixel pair
-// neither of whose colours has a code throws EConvertError "'$' is not a
-// valid integer value"; a pair with exactly one such pixel throws
-// EInputError naming the set, column and row. On a throw RomImage is left as
-// it was.
+// The refusal of a save that meets a pixel without a code: Pixel says where,
+// so the editor can show it.
+class EUncodedPixel : public EInputError {
+public:
+    // `pairWithoutCode`: the pixel's neighbour in its byte has no code either.
+    EUncodedPixel(const TUncodedPixel& pixel, bool pairWithoutCode);
+    TUncodedPixel Pixel;
+};
+
+// Encodes both bitmaps into RomImage at the recognised offsets and, when the
+// header checksum was valid at open, stores the recomputed checksum; when it
+// was not, those two bytes stay as they are. A pixel without a code throws
+// EUncodedPixel for the first such pixel in storage order; state no
+// recognised load leaves (RomLoaded false, an image that does not hold both
+// sets) throws EInternalError. On a throw RomImage is left as it was.
 void EncodeFontSets(TFontData& data);
 
-// EncodeFontSets, then writes the whole image to ROMFile safely.
+// The bytes of the ROM file for RomImage as it stands, in the file's layout:
+// the image itself, or the copier header and the interleaved blocks.
+std::vector<std::uint8_t> RomFileBytes(const TFontData& data);
+
+// EncodeFontSets, then writes RomFileBytes to ROMFile safely (WriteWholeFile).
 void WriteFont(TFontData& data, const QString& ROMFile);

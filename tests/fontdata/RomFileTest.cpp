@@ -139,7 +139,7 @@ TEST_F(RomFile, FailedEncodeWritesNoFile)
     data.MainFontBitmap.SetPixel(4, 4, Color32(1, 1, 1));
     data.MainFontBitmap.SetPixel(5, 4, Color32(2, 2, 2));
     for (const char* name : {"target.rom", "new.rom"})
-        EXPECT_THROW(WriteFont(data, Path(name)), EConvertError) << name;
+        EXPECT_THROW(WriteFont(data, Path(name)), EUncodedPixel) << name;
     EXPECT_TRUE(ReadBytes(Path("target.rom").toStdString()) == old);
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("target.rom")});
 }

@@ -253,43 +253,59 @@ protected:
     std::vector<std::uint8_t> before;
 };
 
-TEST_F(EncodeFailure, OnePixelWithoutCodeNamesSetColumnAndRow)
+TEST_F(EncodeFailure, NamesTheSetColumnRowAndColourOfThePixel)
 {
+    const TColor32 stray = Color32(232, 228, 1), other = Color32(1, 2, 3);
+    const std::string both = "'$' is not a valid integer value\n";
     struct TCase {
         FontSet Set;
         int X, Y;
-        const char* SetName;
+        bool NeighbourToo;  // the other pixel of the byte has no code either
+        std::string Text;
     };
-    const TCase cases[] = {{FontSet::Main, 10, 2, "Main"}, {FontSet::Main, 11, 2, "Main"}, {FontSet::Yellow, 366, 6, "Yellow"}, {FontSet::Yellow, 3, 0, "Yellow"}};
+    const TCase cases[] = {
+        {FontSet::Main, 10, 2, false, "Cannot save: font set Main, column 10, row 2 (font columns count from 0) has the colour #E8E401, which is not in the palette."},
+        {FontSet::Main, 11, 2, false, "Cannot save: font set Main, column 11, row 2 (font columns count from 0) has the colour #E8E401, which is not in the palette."},
+        {FontSet::Yellow, 366, 6, false, "Cannot save: font set Yellow, column 366, row 6 (font columns count from 0) has the colour #E8E401, which is not in the palette."},
+        {FontSet::Yellow, 100, 5, true, both + "Cannot save: font set Yellow, column 100, row 5 (font columns count from 0) has the colour #E8E401, which is not in the palette."},
+        {FontSet::Main, 0, 0, true, both + "Cannot save: font set Main, column 0, row 0 (font columns count from 0) has the colour #E8E401, which is not in the palette."},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
         TBitmap32& bmp = data.FontBitmap(c.Set);
-        const TColor32 kept = bmp.Pixel(c.X, c.Y);
-        bmp.SetPixel(c.X, c.Y, Color32(232, 228, 1));
+        const TBitmap32 kept = bmp;
+        bmp.SetPixel(c.X, c.Y, stray);
+        if (c.NeighbourToo)
+            bmp.SetPixel(c.X ^ 1, c.Y, other);
         try {
             EncodeFontSets(data);
-            ADD_FAILURE() << "no error for " << c.SetName << " " << c.X << "," << c.Y;
-        } catch (const EInputError& e) {
-            const std::string msg = e.what();
-            EXPECT_THAT(msg, HasSubstr(c.SetName));
-            EXPECT_THAT(msg, HasSubstr("column " + std::to_string(c.X)));
-            EXPECT_THAT(msg, HasSubstr("row " + std::to_string(c.Y)));
+            ADD_FAILURE() << "no error";
+        } catch (const EUncodedPixel& e) {
+            EXPECT_EQ(e.what(), c.Text);
+            EXPECT_EQ(e.Pixel.Set, c.Set);
+            EXPECT_EQ(e.Pixel.Column, c.X);
+            EXPECT_EQ(e.Pixel.Row, c.Y);
+            EXPECT_EQ(e.Pixel.Color, stray);
         }
-        EXPECT_TRUE(data.RomImage == before) << c.SetName << " " << c.X << "," << c.Y;
-        bmp.SetPixel(c.X, c.Y, kept);
+        EXPECT_TRUE(data.RomImage == before);
+        bmp = kept;
     }
 }
 
-TEST_F(EncodeFailure, BothPixelsWithoutCodeIsAConversionError)
+TEST(RomImage, EncodingWithoutARecognisedImageIsAnInternalError)
 {
-    data.YellowFontBitmap.SetPixel(100, 5, Color32(1, 2, 3));
-    data.YellowFontBitmap.SetPixel(101, 5, Color32(232, 228, 231));
-    try {
-        EncodeFontSets(data);
-        ADD_FAILURE() << "no error";
-    } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'$' is not a valid integer value");
-    }
-    EXPECT_TRUE(data.RomImage == before);
+    TFontData fresh;
+    EXPECT_THROW(EncodeFontSets(fresh), EInternalError);
+    EXPECT_TRUE(fresh.RomImage.empty());
+
+    // A good load, then a refused one: the refused file is not the image the
+    // offsets belong to.
+    TFontData data;
+    ASSERT_EQ(LoadFontFromImage(data, MakeRom(ReleaseMK(), DefaultRomSize, 32)), TLoadOutcome::Loaded);
+    const std::vector<std::uint8_t> refused(1000, 0x11);
+    ASSERT_EQ(LoadFontFromImage(data, refused), TLoadOutcome::WrongRom);
+    EXPECT_THROW(EncodeFontSets(data), EInternalError);
+    EXPECT_TRUE(data.RomImage == refused);
 }
 
 TEST_F(EncodeFailure, TransparentPixelsEncodeByColorAlone)

@@ -22,6 +22,22 @@ std::vector<std::uint8_t> MakeRom(const TRelease& release, std::size_t size, std
 // The default size of a generated ROM: a little more than the fonts need.
 constexpr std::size_t DefaultRomSize = 512 * 1024;
 
+// A copier's interleaved dump of `plain` (whose size is a whole number of
+// 16 KiB blocks): a 512-byte header of bytes from `seed` with 0xAA 0xBB at
+// bytes 8 and 9, then each block's odd-address bytes followed by its
+// even-address bytes. Written apart from the editor's own code.
+std::vector<std::uint8_t> MakeCopierDump(const std::vector<std::uint8_t>& plain, std::uint32_t seed);
+// The plain image of such a dump (the header dropped).
+std::vector<std::uint8_t> UndumpCopierDump(const std::vector<std::uint8_t>& dump);
+
+// The cartridge header checksum of an image: the 16-bit big-endian words
+// from byte 512 to the end, summed modulo 65536 (odd lengths: the last byte
+// is left out).
+std::uint16_t HeaderChecksumOf(const std::vector<std::uint8_t>& image);
+// Stores HeaderChecksumOf(image) big-endian at offset 398, or, when `valid`
+// is false, a value that differs from it.
+void SetHeaderChecksum(std::vector<std::uint8_t>& image, bool valid = true);
+
 // Writes bytes to a file (test set-up; no atomic rename).
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadBytes(const std::string& path);

@@ -1,0 +1,76 @@
+#include "RomLayout.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t kHalfBlock = CopierBlockSize / 2;
+
+} // namespace
+
+bool HasInterleavedShape(const std::vector<std::uint8_t>& file)
+{
+    return file.size() > CopierHeaderSize && (file.size() - CopierHeaderSize) % CopierBlockSize == 0
+           && file[8] == 0xAA && file[9] == 0xBB;
+}
+
+std::vector<std::uint8_t> Deinterleave(const std::vector<std::uint8_t>& file)
+{
+    std::vector<std::uint8_t> image(file.size() - CopierHeaderSize);
+    for (std::size_t block = 0; block < image.size(); block += CopierBlockSize) {
+        const std::uint8_t* in = file.data() + CopierHeaderSize + block;
+        std::uint8_t* out = image.data() + block;
+        for (std::size_t i = 0; i < kHalfBlock; ++i) {
+            out[2 * i + 1] = in[i];
+            out[2 * i] = in[kHalfBlock + i];
+        }
+    }
+    return image;
+}
+
+std::vector<std::uint8_t> Interleave(const std::vector<std::uint8_t>& header, const std::vector<std::uint8_t>& image)
+{
+    std::vector<std::uint8_t> file(CopierHeaderSize + image.size());
+    std::copy_n(header.begin(), std::min(header.size(), CopierHeaderSize), file.begin());
+    for (std::size_t block = 0; block + CopierBlockSize <= image.size(); block += CopierBlockSize) {
+        const std::uint8_t* in = image.data() + block;
+        std::uint8_t* out = file.data() + CopierHeaderSize + block;
+        for (std::size_t i = 0; i < kHalfBlock; ++i) {
+            out[i] = in[2 * i + 1];
+            out[kHalfBlock + i] = in[2 * i];
+        }
+    }
+    return file;
+}
+
+bool HasHeaderChecksum(const std::vector<std::uint8_t>& image)
+{
+    return image.size() >= ChecksumFirstByte && image.size() % 2 == 0;
+}
+
+std::uint16_t StoredHeaderChecksum(const std::vector<std::uint8_t>& image)
+{
+    return std::uint16_t((image[ChecksumOffset] << 8) | image[ChecksumOffset + 1]);
+}
+
+std::uint16_t ComputeHeaderChecksum(const std::vector<std::uint8_t>& image)
+{
+    // Summed wide and cut to 16 bits once at the end (the same as wrapping at
+    // every step): 2^27 words of at most 65535 stay far below 2^64.
+    std::uint64_t sum = 0;
+    for (std::size_t i = ChecksumFirstByte; i + 1 < image.size(); i += 2)
+        sum += std::uint64_t((image[i] << 8) | image[i + 1]);
+    return std::uint16_t(sum & 0xFFFF);
+}
+
+bool HeaderChecksumValid(const std::vector<std::uint8_t>& image)
+{
+    return HasHeaderChecksum(image) && StoredHeaderChecksum(image) == ComputeHeaderChecksum(image);
+}
+
+void StoreHeaderChecksum(std::vector<std::uint8_t>& image)
+{
+    const std::uint16_t sum = ComputeHeaderChecksum(image);
+    image[ChecksumOffset] = std::uint8_t(sum >> 8);
+    image[ChecksumOffset + 1] = std::uint8_t(sum & 0xFF);
+}
