@@ -1,0 +1,443 @@
+// The editing session's rules and its document history, without widgets:
+// sequences of the operations a user performs and the fonts, set, view and
+// position they must end in.
+#include "editor/EditSession.h"
+
+#include "editor/WorkStrip.h"
+#include "exchange/ExchangeCore.h"
+#include "fontdata/Palette.h"
+#include "support/RomFactory.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class EditSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        rom = MakeRom(ReleaseMK(), DefaultRomSize, 11);
+        romPath = Path("game.rom");
+        WriteBytes(romPath.toStdString(), rom);
+        ASSERT_EQ(session.OpenRom(romPath), TLoadOutcome::Loaded);
+        opened = session.Fonts();
+    }
+
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    const TEditorState& Ed() const { return session.Editor(); }
+
+    // A click on edit-window cell (column, row) with the pen of `panel`, as
+    // the window reports it: a move there, press, click, release.
+    void Click(int column, int row, int panel)
+    {
+        session.PickPen(panel);
+        session.PointerMove(column, row);
+        session.PointerPress();
+        session.PointerClick();
+        session.PointerRelease();
+    }
+
+    // A palette panel whose colour differs from the strip pixel under the
+    // edit-window cell, so that painting it is a change.
+    int PanelChanging(int column, int row) const
+    {
+        const TColor32 now = Ed().WorkStrip.Pixel(Ed().CurPos + column, row) & 0x00FFFFFFu;
+        return (Palette[0].Color & 0x00FFFFFFu) == now ? 1 : 0;
+    }
+
+    // The font column that strip column x of `row` shows in the current view.
+    int FontColumn(int x, int row) const
+    {
+        const int shift = !Ed().ItalicMode ? 0 : row < 2 ? 2 : row < 4 ? 1 : 0;
+        return x + 7 - shift;
+    }
+
+    void ExpectScene(FontSet set, bool italic, int curPos) const
+    {
+        EXPECT_EQ(Ed().ActiveFontSet, set);
+        EXPECT_EQ(Ed().ItalicMode, italic);
+        EXPECT_EQ(Ed().CurPos, curPos);
+        EXPECT_EQ(Ed().WorkStrip.Width(), StripWidth(set, italic));
+    }
+
+    QTemporaryDir dir;
+    std::vector<std::uint8_t> rom;
+    QString romPath;
+    TEditSession session;
+    TFontData opened;
+};
+
+// ---- Rules ------------------------------------------------------------------
+
+TEST_F(EditSessionTest, OpenShowsMainAtColumnZeroInTheCurrentView)
+{
+    EXPECT_TRUE(session.Editing());
+    ExpectScene(FontSet::Main, true, 0);
+    EXPECT_FALSE(Ed().FontModified);
+    EXPECT_FALSE(session.Modified());
+    EXPECT_EQ(session.History()->count(), 0);
+    EXPECT_EQ(session.CurPosMax(), 373);
+    // While a ROM is open, another open does nothing.
+    EXPECT_EQ(session.OpenRom(romPath), std::nullopt);
+}
+
+struct TRuleCase {
+    const char* Name;
+    std::function<void(EditSessionTest&, TEditSession&)> Actions;
+    FontSet Set;
+    bool Italic;
+    int CurPos;
+    bool MainHoldsThePaint;  // the painted pixel reached MainFontBitmap
+};
+
+class SessionRules : public EditSessionTest, public ::testing::WithParamInterface<TRuleCase> {};
+
+void PrintTo(const TRuleCase& c, std::ostream* os) { *os << c.Name; }
+
+// Each case paints cell (3, 5) of Main at column 30 in the italic view, then
+// runs its actions.
+TEST_P(SessionRules, EndInTheirSceneAndApplyAsTheRulesSay)
+{
+    const TRuleCase& c = GetParam();
+    session.ScrollTo(30);
+    const int panel = PanelChanging(3, 5);
+    const int fontColumn = FontColumn(30 + 3, 5);
+    Click(3, 5, panel);
+    ASSERT_TRUE(Ed().FontModified);
+    ASSERT_NE(session.Fonts().MainFontBitmap.Pixel(fontColumn, 5), Palette[std::size_t(panel)].Color)
+        << "painting reaches the set only when applied";
+
+    c.Actions(*this, session);
+
+    ExpectScene(c.Set, c.Italic, c.CurPos);
+    EXPECT_EQ(session.Fonts().MainFontBitmap.Pixel(fontColumn, 5) == Palette[std::size_t(panel)].Color,
+              c.MainHoldsThePaint);
+    // Whatever happened, a save would see the paint.
+    EXPECT_EQ(session.AppliedFonts().MainFontBitmap.Pixel(fontColumn, 5), Palette[std::size_t(panel)].Color);
+}
+
+const TRuleCase kRules[] = {
+    {"ItalicToggleApplies", [](EditSessionTest&, TEditSession& s) { s.SetItalic(false); }, FontSet::Main, false, 30,
+     true},
+    {"SetSwitchAfterPaintingApplies", [](EditSessionTest&, TEditSession& s) { s.SelectFontSet(FontSet::Yellow); },
+     FontSet::Yellow, true, 0, true},
+    {"ScrollAppliesNothing", [](EditSessionTest&, TEditSession& s) { s.ScrollTo(200); }, FontSet::Main, true, 200,
+     false},
+    {"BeginSaveApplies", [](EditSessionTest&, TEditSession& s) { s.BeginSave(); }, FontSet::Main, true, 30, true},
+    {"CloseKeepsEverything", [](EditSessionTest&, TEditSession& s) { s.CloseRom(); }, FontSet::Main, true, 30, false},
+    {"CurPosClampedByTheUprightView",
+     [](EditSessionTest&, TEditSession& s) {
+         s.ScrollTo(373);
+         s.SetItalic(false);
+     },
+     FontSet::Main, false, 372, true},
+    {"ScrollClampsBothWays",
+     [](EditSessionTest&, TEditSession& s) {
+         s.ScrollTo(-5);
+         s.ScrollTo(1000);
+     },
+     FontSet::Main, true, 373, false},
+    {"ByteOtherThanZeroIsYellow", [](EditSessionTest&, TEditSession& s) { s.SelectFontSet(FontSetOfByte(255)); },
+     FontSet::Yellow, true, 0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionRules, ::testing::ValuesIn(kRules),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EditSessionTest, SetSwitchWithoutPaintingLeavesTheSetAlone)
+{
+    session.SelectFontSet(FontSet::Yellow);
+    EXPECT_TRUE(session.Fonts().MainFontBitmap == opened.MainFontBitmap);
+    session.SelectFontSet(FontSet::Main);
+    EXPECT_TRUE(session.Fonts().YellowFontBitmap == opened.YellowFontBitmap);
+    EXPECT_EQ(session.History()->count(), 0);
+    EXPECT_FALSE(session.Modified());
+}
+
+TEST_F(EditSessionTest, ImportReturnsToMainAtZeroAndDropsUnappliedPainting)
+{
+    // An export of the opened fonts with one Yellow pixel changed.
+    TBitmap32 yellow = opened.YellowFontBitmap;
+    const TColor32 newColor = yellow.Pixel(40, 2) == Palette[0].Color ? Palette[1].Color : Palette[0].Color;
+    yellow.SetPixel(40, 2, newColor);
+    const QString picture = Path("fonts.bmp");
+    ExportBMP(opened.MainFontBitmap, yellow, picture);
+
+    session.SelectFontSet(FontSet::Yellow);
+    session.SetItalic(false);
+    session.ScrollTo(100);
+    Click(0, 0, PanelChanging(0, 0));  // painting not yet applied
+    ASSERT_TRUE(Ed().FontModified);
+
+    session.ImportBmp(picture);
+
+    ExpectScene(FontSet::Main, false, 0);
+    EXPECT_FALSE(Ed().FontModified);
+    EXPECT_TRUE(session.Fonts().MainFontBitmap == opened.MainFontBitmap);
+    EXPECT_TRUE(session.Fonts().YellowFontBitmap == yellow) << "the Yellow painting is dropped";
+    EXPECT_EQ(session.History()->count(), 2);  // the click and the import
+}
+
+TEST_F(EditSessionTest, RefusedOpensLeaveTheDocumentAsItWas)
+{
+    session.ScrollTo(12);
+    Click(4, 4, PanelChanging(4, 4));
+    session.CloseRom();
+    const TFontData before = session.Fonts();
+    const TBitmap32 strip = Ed().WorkStrip;
+
+    std::vector<std::uint8_t> wrong = MakeRom(ReleaseG(), DefaultRomSize, 3);
+    wrong[SerialOffset + SerialLength - 1] = 0x21;
+    const QString wrongPath = Path("wrong.rom");
+    WriteBytes(wrongPath.toStdString(), wrong);
+    const QString shortPath = Path("short.rom");
+    WriteBytes(shortPath.toStdString(), MakeRom(ReleaseMK(), std::size_t(ReleaseMK().YellowFontOffset + 10), 4));
+
+    EXPECT_EQ(session.OpenRom(wrongPath), TLoadOutcome::WrongRom);
+    EXPECT_THROW(session.OpenRom(shortPath), EEditorError);
+    EXPECT_THROW(session.OpenRom(Path("missing.rom")), EEditorError);
+
+    EXPECT_FALSE(session.Editing());
+    EXPECT_TRUE(session.Fonts().RomImage == before.RomImage);
+    EXPECT_TRUE(session.Fonts().MainFontBitmap == before.MainFontBitmap);
+    EXPECT_TRUE(session.Fonts().YellowFontBitmap == before.YellowFontBitmap);
+    EXPECT_EQ(session.Fonts().MainFontOffset, before.MainFontOffset);
+    EXPECT_EQ(session.Fonts().RomSerial, before.RomSerial);
+    EXPECT_TRUE(Ed().WorkStrip == strip);
+    EXPECT_EQ(Ed().CurPos, 12);
+}
+
+TEST_F(EditSessionTest, SavedBytesCarryThePaintOfBothSets)
+{
+    session.SetItalic(false);  // upright: strip column x is font column x + 7
+    session.ScrollTo(50);
+    const int mainPanel = PanelChanging(1, 1);
+    Click(1, 1, mainPanel);
+    session.SelectFontSet(FontSet::Yellow);
+    const int yellowPanel = PanelChanging(2, 6);
+    Click(2, 6, yellowPanel);  // Yellow column 9, not yet applied
+    session.BeginSave();
+    const QString out = Path("out.rom");
+    session.SaveRom(out);
+
+    std::vector<std::uint8_t> expected = rom;
+    auto setNibble = [&](FontSet set, int column, int row, int code) {
+        const std::size_t at = std::size_t(ReleaseMK().FontOffset(set) + row * FontSetLayout(set).BytesPerRow + column / 2);
+        expected[at] = std::uint8_t(column % 2 == 0 ? (expected[at] & 0x0F) | (code << 4) : (expected[at] & 0xF0) | code);
+    };
+    setNibble(FontSet::Main, 50 + 1 + 7, 1, Palette[std::size_t(mainPanel)].Code);
+    setNibble(FontSet::Yellow, 2 + 7, 6, Palette[std::size_t(yellowPanel)].Code);
+    EXPECT_TRUE(ReadBytes(out.toStdString()) == expected);
+    EXPECT_FALSE(session.Modified());
+    EXPECT_TRUE(Ed().FontModified) << "a save leaves FontModified as it was";
+}
+
+// ---- History ----------------------------------------------------------------
+
+TEST_F(EditSessionTest, StrokeUndoneWhileAnotherSetIsShownBringsItsSceneBack)
+{
+    session.ScrollTo(25);
+    const TBitmap32 before = Ed().WorkStrip;
+    // A drag over three cells: one step.
+    session.PickPen(PanelChanging(2, 3));
+    session.PointerMove(2, 3);
+    session.PointerPress();
+    session.PointerMove(3, 3);
+    session.PointerMove(4, 4);
+    session.PointerRelease();
+    const TBitmap32 after = Ed().WorkStrip;
+    ASSERT_FALSE(after == before);
+    ASSERT_EQ(session.History()->count(), 1);
+
+    session.SelectFontSet(FontSet::Yellow);
+    session.SetItalic(false);
+    session.ScrollTo(90);
+    EXPECT_EQ(session.History()->count(), 1) << "switching the set or the view keeps the history";
+
+    QSignalSpy setSpy(&session, &TEditSession::FontSetChanged);
+    QSignalSpy italicSpy(&session, &TEditSession::ItalicChanged);
+    QSignalSpy positionSpy(&session, &TEditSession::PositionChanged);
+    session.Undo();
+    ExpectScene(FontSet::Main, true, 25);
+    EXPECT_TRUE(Ed().WorkStrip == before);
+    EXPECT_TRUE(session.AppliedFonts().MainFontBitmap == opened.MainFontBitmap);
+    EXPECT_TRUE(session.AppliedFonts().YellowFontBitmap == opened.YellowFontBitmap);
+    ASSERT_EQ(setSpy.count(), 1);
+    EXPECT_EQ(setSpy[0][0].value<FontSet>(), FontSet::Main);
+    ASSERT_EQ(italicSpy.count(), 1);
+    EXPECT_TRUE(italicSpy[0][0].toBool());
+    ASSERT_FALSE(positionSpy.isEmpty());
+    EXPECT_EQ(positionSpy.back()[0].toInt(), 25);
+    EXPECT_EQ(positionSpy.back()[1].toInt(), 373);
+    EXPECT_FALSE(session.Modified());
+
+    session.SelectFontSet(FontSet::Yellow);
+    session.Redo();
+    ExpectScene(FontSet::Main, true, 25);
+    EXPECT_TRUE(Ed().WorkStrip == after);
+    EXPECT_TRUE(session.Modified());
+}
+
+TEST_F(EditSessionTest, ImportIsOneStepForBothSetsAndItsScene)
+{
+    TBitmap32 main = opened.MainFontBitmap, yellow = opened.YellowFontBitmap;
+    main.Clear(Palette[2].Color);
+    yellow.Clear(Palette[3].Color);
+    const QString picture = Path("new.bmp");
+    ExportBMP(main, yellow, picture);
+
+    session.SelectFontSet(FontSet::Yellow);
+    session.SetItalic(false);
+    session.ScrollTo(77);
+    Click(5, 5, PanelChanging(5, 5));  // unapplied painting in Yellow
+    const TBitmap32 strip = Ed().WorkStrip;
+    const TFontData fontsBefore = session.Fonts();
+
+    session.ImportBmp(picture);
+    ASSERT_EQ(session.History()->count(), 2);
+    ExpectScene(FontSet::Main, false, 0);
+
+    session.Undo();
+    ExpectScene(FontSet::Yellow, false, 77);
+    EXPECT_TRUE(Ed().WorkStrip == strip) << "the unapplied painting comes back";
+    EXPECT_TRUE(Ed().FontModified);
+    EXPECT_TRUE(session.Fonts().MainFontBitmap == fontsBefore.MainFontBitmap);
+    EXPECT_TRUE(session.Fonts().YellowFontBitmap == fontsBefore.YellowFontBitmap);
+
+    session.Redo();
+    ExpectScene(FontSet::Main, false, 0);
+    EXPECT_FALSE(Ed().FontModified);
+    EXPECT_TRUE(session.Fonts().MainFontBitmap == main);
+    EXPECT_TRUE(session.Fonts().YellowFontBitmap == yellow);
+
+    // An import of what the document already holds is no step.
+    const QString same = Path("same.bmp");
+    ExportBMP(main, yellow, same);
+    session.SelectFontSet(FontSet::Yellow);
+    session.ImportBmp(same);
+    EXPECT_EQ(session.History()->count(), 2);
+    ExpectScene(FontSet::Main, false, 0);
+}
+
+TEST_F(EditSessionTest, UndoAndRedoPastTheEndsDoNothing)
+{
+    session.Undo();
+    session.Redo();
+    EXPECT_TRUE(Ed().WorkStrip.Width() == 383 && !Ed().FontModified);
+
+    Click(1, 1, PanelChanging(1, 1));
+    const TBitmap32 painted = Ed().WorkStrip;
+    session.Redo();
+    EXPECT_TRUE(Ed().WorkStrip == painted);
+    session.Undo();
+    const TBitmap32 start = Ed().WorkStrip;
+    session.Undo();
+    session.Undo();
+    EXPECT_TRUE(Ed().WorkStrip == start);
+    EXPECT_EQ(session.History()->index(), 0);
+}
+
+TEST_F(EditSessionTest, StrokeThatChangesNothingIsNoStep)
+{
+    const TColor32 now = Ed().WorkStrip.Pixel(6, 2);
+    int same = -1;
+    for (int i = 0; i < 10; ++i)
+        if ((Palette[std::size_t(i)].Color & 0x00FFFFFFu) == (now & 0x00FFFFFFu))
+            same = i;
+    ASSERT_GE(same, 0) << "a generated ROM holds palette colours only";
+    Click(6, 2, same);
+    EXPECT_EQ(session.History()->count(), 0);
+    EXPECT_FALSE(session.Modified());
+}
+
+TEST_F(EditSessionTest, UndoWaitsWhileAStrokeIsPainted)
+{
+    Click(1, 1, PanelChanging(1, 1));
+    session.PickPen(PanelChanging(2, 2));
+    session.PointerMove(2, 2);
+    session.PointerPress();
+    session.PointerMove(3, 2);
+    const TBitmap32 mid = Ed().WorkStrip;
+    session.Undo();
+    EXPECT_TRUE(Ed().WorkStrip == mid);
+    session.PointerRelease();
+    EXPECT_EQ(session.History()->count(), 2);
+}
+
+TEST_F(EditSessionTest, OpenAndCloseClearTheHistory)
+{
+    Click(1, 1, PanelChanging(1, 1));
+    ASSERT_EQ(session.History()->count(), 1);
+    session.CloseRom();
+    EXPECT_EQ(session.History()->count(), 0);
+    EXPECT_FALSE(session.Modified());
+    ASSERT_EQ(session.OpenRom(romPath), TLoadOutcome::Loaded);
+    Click(2, 2, PanelChanging(2, 2));
+    session.CloseRom();
+    ASSERT_EQ(session.OpenRom(romPath), TLoadOutcome::Loaded);
+    EXPECT_EQ(session.History()->count(), 0);
+    session.Undo();
+    EXPECT_TRUE(session.Fonts().MainFontBitmap == opened.MainFontBitmap);
+}
+
+TEST_F(EditSessionTest, ModifiedFollowsSaveAndUndoToTheSavedState)
+{
+    QSignalSpy modified(&session, &TEditSession::ModifiedChanged);
+    Click(1, 1, PanelChanging(1, 1));
+    EXPECT_TRUE(session.Modified());
+    session.BeginSave();
+    session.SaveRom(Path("saved.rom"));
+    EXPECT_FALSE(session.Modified());
+
+    Click(2, 2, PanelChanging(2, 2));
+    EXPECT_TRUE(session.Modified());
+    session.Undo();
+    EXPECT_FALSE(session.Modified()) << "back at the saved state";
+    session.Undo();
+    EXPECT_TRUE(session.Modified()) << "before the saved state";
+    ASSERT_GE(modified.count(), 5);
+    EXPECT_TRUE(modified.back()[0].toBool());
+
+    // A failed save keeps the mark.
+    session.Redo();
+    session.Redo();
+    Click(3, 3, PanelChanging(3, 3));
+    EXPECT_THROW(session.SaveRom(Path("no-such-folder/x.rom")), EEditorError);
+    EXPECT_TRUE(session.Modified());
+}
+
+TEST_F(EditSessionTest, UndoAllReturnsTheOpenedFonts)
+{
+    // Painting in both sets and both views, an import between, then every
+    // step undone.
+    Click(0, 0, PanelChanging(0, 0));
+    session.SetItalic(false);
+    session.ScrollTo(372);
+    Click(9, 6, PanelChanging(9, 6));
+    session.SelectFontSet(FontSet::Yellow);
+    Click(4, 3, PanelChanging(4, 3));
+    const QString picture = Path("mid.bmp");
+    session.ExportBmp(picture);
+    session.ImportBmp(picture);
+    session.SetItalic(true);
+    session.ScrollTo(350);
+    Click(9, 0, PanelChanging(9, 0));
+
+    while (session.History()->canUndo())
+        session.Undo();
+    EXPECT_TRUE(session.AppliedFonts().MainFontBitmap == opened.MainFontBitmap);
+    EXPECT_TRUE(session.AppliedFonts().YellowFontBitmap == opened.YellowFontBitmap);
+    EXPECT_FALSE(session.Modified());
+}
+
+} // namespace
