@@ -1,6 +1,7 @@
 // Fuzzes picture reading from bytes (see PictureInput.h for the input). The
 // direct 32-bit BMP reader sees every input that begins with "BM"; the rest
-// go through the Qt reader of the chosen extension.
+// go through the reader of the chosen extension: giflib for "gif", Qt's
+// reader for the others.
 //
 // Reading throws nothing but the editor's errors. A picture that is read:
 //   * is read again, the same, while every fresh block of memory up to 64 KiB

@@ -1,9 +1,10 @@
-// Writes the seed corpora of the fuzz targets, all made by our own code:
+// Writes the seed corpora of the fuzz targets, all generated here:
 //   make-fuzz-seeds <picture-dir> <rom-dir>
 // Pictures: our 32-bit BMP writer at several sizes (and one turned
 // bottom-up), and small pictures saved by each of Qt's writers that the
-// picture reader knows (GIF by our own small writer: Qt has none). ROM inputs: generated images of both releases in the
-// structure RomInput.h reads, plus short and cut ones.
+// picture reader knows (GIF by giflib's writer: Qt has none). ROM inputs:
+// generated images of both releases in the structure RomInput.h reads, plus
+// short and cut ones.
 #include "PictureInput.h"
 #include "RomInput.h"
 
@@ -17,11 +18,14 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <gif_lib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,36 +74,63 @@ QImage ToQImage(const TBitmap32& picture)
     return image;
 }
 
-// A GIF of a picture whose colours are all ROM code colours, which Qt cannot
-// write. Each pixel is its code; the LZW data uses 8-bit codes (a 128-entry
-// code table) with a clear code every 100 pixels, so the code width never
-// grows and no compression is needed.
-Bytes EncodeCodeGif(const TBitmap32& picture)
+// How a seed GIF is stored: its screen around the image, the image's
+// colour table, interlacing and a transparent colour number.
+struct TGifLayout {
+    int ScreenMargin = 0;  // the image sits this far right and down
+    bool LocalTable = false;
+    bool Interlaced = false;
+    int Transparent = NO_TRANSPARENT_COLOR;
+};
+
+int AppendToBytes(GifFileType* gif, const GifByteType* data, int count)
+{
+    auto& out = *static_cast<Bytes*>(gif->UserData);
+    out.insert(out.end(), data, data + count);
+    return count;
+}
+
+// A GIF of a picture whose colours are all ROM code colours (Qt has no GIF
+// writer), written by giflib: each pixel is its code, in a 16-colour table.
+Bytes EncodeCodeGif(const TBitmap32& picture, const TGifLayout& layout = {})
 {
     const int w = picture.Width(), h = picture.Height();
-    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', std::uint8_t(w), std::uint8_t(w >> 8), std::uint8_t(h), std::uint8_t(h >> 8),
-                 0xF6, 0, 0};  // global table of 128 colours
-    for (int i = 0; i < 128; ++i) {
-        const TColor32 c = i < 16 ? GetColor(i) : 0;
-        gif.insert(gif.end(), {RedOf(c), GreenOf(c), BlueOf(c)});
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, AppendToBytes, &error);
+    if (!gif)
+        return {};
+    GifColorType colors[16];
+    for (int i = 0; i < 16; ++i)
+        colors[i] = {RedOf(GetColor(i)), GreenOf(GetColor(i)), BlueOf(GetColor(i))};
+    ColorMapObject* table = GifMakeMapObject(16, colors);
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, w + 2 * layout.ScreenMargin, h + 2 * layout.ScreenMargin, 8, 3,
+                                layout.LocalTable ? nullptr : table) == GIF_OK;
+    if (ok && layout.Transparent != NO_TRANSPARENT_COLOR) {
+        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, layout.Transparent};
+        GifByteType block[4];
+        EGifGCBToExtension(&control, block);
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block) == GIF_OK;
     }
-    gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, std::uint8_t(w), std::uint8_t(w >> 8), std::uint8_t(h), std::uint8_t(h >> 8), 0});
-    gif.push_back(7);  // minimum code size
-    Bytes codes;
-    for (int p = 0; p < w * h; ++p) {
-        if (p % 100 == 0)
-            codes.push_back(128);  // clear
-        codes.push_back(std::uint8_t(GetColorHEX(picture.Pixel(p % w, p / w)).value_or(0)));
+    ok = ok && EGifPutImageDesc(gif, layout.ScreenMargin, layout.ScreenMargin, w, h, layout.Interlaced,
+                                layout.LocalTable ? table : nullptr) == GIF_OK;
+    // An interlaced image stores every 8th row from 0, every 8th from 4,
+    // every 4th from 2, then every 2nd from 1.
+    std::vector<int> rows;
+    for (const auto& [first, step] : layout.Interlaced ? std::vector<std::pair<int, int>>{{0, 8}, {4, 8}, {2, 4}, {1, 2}}
+                                                       : std::vector<std::pair<int, int>>{{0, 1}})
+        for (int y = first; y < h; y += step)
+            rows.push_back(y);
+    std::vector<GifPixelType> line(std::size_t(w), 0);
+    for (const int y : rows) {
+        for (int x = 0; x < w; ++x)
+            line[std::size_t(x)] = GifPixelType(GetColorHEX(picture.Pixel(x, y)).value_or(0));
+        ok = ok && EGifPutLine(gif, line.data(), w) == GIF_OK;
     }
-    codes.push_back(129);  // end of information
-    for (std::size_t at = 0; at < codes.size(); at += 255) {
-        const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
-        gif.push_back(std::uint8_t(n));
-        gif.insert(gif.end(), codes.begin() + std::ptrdiff_t(at), codes.begin() + std::ptrdiff_t(at + n));
-    }
-    gif.push_back(0);     // end of the image data
-    gif.push_back(0x3B);  // trailer
-    return gif;
+    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    GifFreeMapObject(table);
+    return ok ? out : Bytes();
 }
 
 Bytes SaveWithQt(const QImage& image, const char* format)
@@ -134,9 +165,13 @@ void WritePictureSeeds(const std::string& dir)
 
     const QImage small = ToQImage(RandomPicture(9, 5, 3));
     const QImage exchange = ToQImage(ExchangePictureOf(ReleaseG(), 2));
-    // Qt has no GIF writer.
-    Write(dir, "ours-exchange.gif", fuzzpicture::ByteOf("gif"), EncodeCodeGif(ExchangePictureOf(ReleaseMK(), 3)));
-    Write(dir, "ours-3x2.gif", fuzzpicture::ByteOf("gif"), EncodeCodeGif(FontSetColors(3, 2)));
+    // GIFs by giflib's writer (Qt has none): plain, and with the parts of
+    // the reader that place the image on its screen.
+    const std::uint8_t gif = fuzzpicture::ByteOf("gif");
+    Write(dir, "giflib-exchange.gif", gif, EncodeCodeGif(ExchangePictureOf(ReleaseMK(), 3)));
+    Write(dir, "giflib-3x2.gif", gif, EncodeCodeGif(FontSetColors(3, 2)));
+    Write(dir, "giflib-interlaced.gif", gif, EncodeCodeGif(FontSetColors(7, 19), {0, false, true}));
+    Write(dir, "giflib-local-table-transparent.gif", gif, EncodeCodeGif(FontSetColors(9, 5), {3, true, false, 1}));
 
     const char* formats[][2] = {{"png", "png"}, {"ico", "ico"}, {"tiff", "tiff"}, {"jpg", "jpeg"}, {"bmp", "bmp"}};
     for (const auto& f : formats) {

@@ -1,7 +1,5 @@
 #include "Exchange.h"
 
-#include "PictureChecks.h"
-
 #include "fontdata/Errors.h"
 
 #include <QBuffer>

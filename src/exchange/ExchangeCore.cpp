@@ -1,13 +1,13 @@
 #include "ExchangeCore.h"
 
 #include "GifReader.h"
-#include "PictureChecks.h"
 
 #include "fontdata/Errors.h"
 #include "fontdata/FileIO.h"
 #include "fontdata/FontSet.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <climits>
@@ -40,32 +40,21 @@ constexpr std::size_t FileHeaderSize = 14;
 constexpr std::size_t InfoHeaderSize = 40;
 constexpr std::size_t BmpHeaderSize = FileHeaderSize + InfoHeaderSize;  // 54
 
+// BMP fields are little-endian; `at` is a byte offset into the file, which
+// the callers have checked holds the field.
 std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at)
 {
-    return std::uint16_t(b[at] | (b[at + 1] << 8));
+    return qFromLittleEndian<quint16>(b.data() + at);
 }
 
 std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at)
 {
-    return std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16)
-           | (std::uint32_t(b[at + 3]) << 24);
+    return qFromLittleEndian<quint32>(b.data() + at);
 }
 
 std::int32_t I32(const std::vector<std::uint8_t>& b, std::size_t at)
 {
-    return std::int32_t(U32(b, at));  // two's complement, defined since C++20
-}
-
-void PutU16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-}
-
-void PutU32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
+    return qFromLittleEndian<qint32>(b.data() + at);
 }
 
 // The uncompressed 32-bit BMP: all four bytes of every pixel kept. The
@@ -146,7 +135,7 @@ QByteArray FormatOfExtension(const QString& extension, const TGeneralDecoder& de
         const char* Format;
     } known[] = {
         {"tiff", "tiff"}, {"tif", "tiff"}, {"ico", "ico"}, {"png", "png"},
-        {"jpeg", "jpeg"}, {"jpg", "jpeg"}, {"bmp", "bmp"},  // "gif": ReadGif
+        {"jpeg", "jpeg"}, {"jpg", "jpeg"}, {"bmp", "bmp"},  // "gif": ReadGif (giflib)
         // Metafiles ("wmf", "emf") have no Qt reader: they count as unknown.
     };
     for (const auto& k : known)
@@ -179,14 +168,14 @@ std::vector<std::uint8_t> EncodeBmp32(const TBitmap32& picture)
     std::uint8_t* h = out.data();
     h[0] = 'B';
     h[1] = 'M';
-    PutU32(h + 2, std::uint32_t(fileSize));
-    PutU32(h + 10, std::uint32_t(BmpHeaderSize));
-    PutU32(h + 14, std::uint32_t(InfoHeaderSize));
-    PutU32(h + 18, std::uint32_t(picture.Width()));
-    PutU32(h + 22, std::uint32_t(-std::int64_t(picture.Height())));  // top row first
-    PutU16(h + 26, 1);
-    PutU16(h + 28, 32);
-    PutU32(h + 34, std::uint32_t(imageSize));
+    qToLittleEndian<quint32>(std::uint32_t(fileSize), h + 2);
+    qToLittleEndian<quint32>(std::uint32_t(BmpHeaderSize), h + 10);
+    qToLittleEndian<quint32>(std::uint32_t(InfoHeaderSize), h + 14);
+    qToLittleEndian<quint32>(std::uint32_t(picture.Width()), h + 18);
+    qToLittleEndian<quint32>(std::uint32_t(-std::int64_t(picture.Height())), h + 22);  // top row first
+    qToLittleEndian<quint16>(1, h + 26);
+    qToLittleEndian<quint16>(32, h + 28);
+    qToLittleEndian<quint32>(std::uint32_t(imageSize), h + 34);
     // Compression, resolutions and colour counts stay 0.
 
     std::uint8_t* p = out.data() + BmpHeaderSize;

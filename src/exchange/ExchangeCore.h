@@ -28,6 +28,18 @@ constexpr std::int64_t MaxPicturePixels = 64LL * 1024 * 1024;
 // 1.3 GiB at worst). A file above it could only hold a refused picture.
 constexpr std::int64_t MaxPictureFileSize = 512LL * 1024 * 1024;
 
+// Throws EFileError "Stream read error": the file ends before what its
+// header promises.
+[[noreturn]] void ThrowStreamReadError();
+
+// Throws EInputError "Bitmap image is not valid": the bmp reader rejects
+// the file.
+[[noreturn]] void ThrowBitmapNotValid();
+
+// Throws EInputError when a picture of this size is over MaxPicturePixels;
+// the readers call it before allocating the picture.
+void CheckPictureSize(std::int64_t width, std::int64_t height);
+
 // Builds the exchange picture from the two font set bitmaps.
 TBitmap32 BuildExchangePicture(const TBitmap32& mainFont, const TBitmap32& yellowFont);
 
@@ -57,7 +69,7 @@ struct TGeneralDecoder {
 // Reads a picture from bytes. `extension` (lower case, without the dot)
 // chooses the reader for data that does not begin with "BM". A "BM" file with
 // 1 plane, 32 bits and no compression is read directly, keeping alpha; a
-// GIF file by our own GIF reader (its first image on the file's screen, the
+// GIF file by giflib (its first image on the file's screen, the
 // rest of the screen in the background colour, or transparent when the image
 // names a transparent colour; colour numbers past the table's end are black);
 // any other picture goes through `decoder`, which is asked only for a format

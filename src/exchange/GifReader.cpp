@@ -1,180 +1,182 @@
 #include "GifReader.h"
 
-#include "PictureChecks.h"
+#include "ExchangeCore.h"
 #include "fontdata/Errors.h"
 
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
 
-// A GIF file: its first image, placed on the file's screen. Read here, not
-// by Qt: Qt's gif reader returns pixels from leftover memory for some files
-// (a first image with its own colour table that leaves part of the screen
-// uncovered, colour numbers past the end of the table).
-TBitmap32 ReadGif(const std::vector<std::uint8_t>& b)
+// giflib decodes; this file places the first image on the screen. Not Qt's
+// gif reader: it returns pixels from leftover memory for some files (a first
+// image with its own colour table that leaves part of the screen uncovered,
+// colour numbers past the end of the table).
+
+namespace {
+
+// The file as giflib reads it: bytes from memory, and whether a read asked
+// for more than was left (the file ends early).
+struct TMemoryInput {
+    const std::vector<std::uint8_t>& Bytes;
+    std::size_t At = 0;
+    bool RanOut = false;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* out, int count)
 {
-    auto damaged = [](const char* why) -> void {
-        throw EInputError(std::string("The picture file cannot be read: ") + why);
-    };
-    std::size_t at = 0;
-    auto need = [&](std::size_t n) {
-        if (b.size() - at < n)
-            ThrowStreamReadError();
-    };
-    auto byte = [&]() -> std::uint8_t {
-        need(1);
-        return b[at++];
-    };
-    auto word = [&]() -> int {
-        const int low = byte();
-        return low | (byte() << 8);
-    };
-    auto colourTable = [&](std::uint8_t flags) {
-        std::vector<TColor32> table;
-        if (flags & 0x80) {
-            const std::size_t n = std::size_t(2) << (flags & 7);
-            need(3 * n);
-            for (std::size_t i = 0; i < n; ++i, at += 3)
-                table.push_back(Color32(b[at], b[at + 1], b[at + 2]));
-        }
-        return table;
-    };
-    // A colour number past the end of its table is black.
-    auto colour = [](const std::vector<TColor32>& table, int i) {
-        return std::size_t(i) < table.size() ? table[std::size_t(i)] : Color32(0, 0, 0);
+    auto& in = *static_cast<TMemoryInput*>(gif->UserData);
+    const std::size_t wanted = count > 0 ? std::size_t(count) : 0;
+    const std::size_t n = std::min(wanted, in.Bytes.size() - in.At);
+    if (n < wanted)
+        in.RanOut = true;
+    if (n > 0)
+        std::memcpy(out, in.Bytes.data() + in.At, n);
+    in.At += n;
+    return int(n);  // short: giflib fails with D_GIF_ERR_READ_FAILED
+}
+
+struct TGifCloser {
+    void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
+};
+using TGifFile = std::unique_ptr<GifFileType, TGifCloser>;
+
+[[noreturn]] void ThrowDamaged(const std::string& why)
+{
+    throw EInputError("The picture file cannot be read: " + why);
+}
+
+// A giflib error as the user's message. Any error after a read that ran past
+// the end of the file is a stream read error: giflib names such a failure
+// by the record it was reading (a screen descriptor cut short shows as "no
+// screen descriptor") and also says "read failed" for some damaged headers
+// (an LZW code size over 8).
+[[noreturn]] void ThrowGifError(int error, const TMemoryInput& input)
+{
+    if (input.RanOut)
+        ThrowStreamReadError();
+    switch (error) {
+    case D_GIF_ERR_NOT_GIF_FILE:
+        ThrowDamaged("not a GIF file");
+    case D_GIF_ERR_EOF_TOO_SOON:
+        ThrowDamaged("the GIF image data ends before its last pixel");
+    case D_GIF_ERR_WRONG_RECORD:
+        ThrowDamaged("the GIF file holds no image");
+    case D_GIF_ERR_NOT_ENOUGH_MEM:
+        ThrowDamaged("there is not enough memory for the picture");
+    case D_GIF_ERR_READ_FAILED:
+    case D_GIF_ERR_IMAGE_DEFECT:
+    case D_GIF_ERR_DATA_TOO_BIG:
+        ThrowDamaged("the GIF image data is damaged");
+    default: {
+        const char* text = GifErrorString(error);
+        ThrowDamaged(text ? text : "giflib error " + std::to_string(error));
+    }
+    }
+}
+
+// A colour table with all 256 colour numbers: those past the end of the
+// file's table (or all, when there is none) are opaque black.
+using TColorTable = std::array<TColor32, 256>;
+
+TColorTable ColorsOf(const ColorMapObject* map)
+{
+    TColorTable table;
+    table.fill(Color32(0, 0, 0));
+    if (map) {
+        const int n = std::clamp(map->ColorCount, 0, int(table.size()));
+        for (int i = 0; i < n; ++i)
+            table[std::size_t(i)] = Color32(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+    }
+    return table;
+}
+
+} // namespace
+
+TBitmap32 ReadGif(const std::vector<std::uint8_t>& bytes)
+{
+    TMemoryInput input{bytes};
+    int error = D_GIF_SUCCEEDED;
+    // Reads the signature, the screen and the global colour table.
+    const TGifFile gif(DGifOpen(&input, ReadFromMemory, &error));
+    if (!gif)
+        ThrowGifError(error, input);
+    auto check = [&](int result) {
+        if (result == GIF_ERROR)
+            ThrowGifError(gif->Error, input);
     };
 
-    need(6);
-    if (std::string_view(reinterpret_cast<const char*>(b.data()), 6) != "GIF87a"
-        && std::string_view(reinterpret_cast<const char*>(b.data()), 6) != "GIF89a")
-        damaged("not a GIF file");
-    at = 6;
-    const int width = word();
-    const int height = word();
-    const std::uint8_t screenFlags = byte();
-    const std::uint8_t background = byte();
-    byte();  // aspect ratio
-    if (width == 0 || height == 0)
-        damaged("the GIF screen is empty");
+    const int width = gif->SWidth;
+    const int height = gif->SHeight;
+    if (width <= 0 || height <= 0)
+        ThrowDamaged("the GIF screen is empty");
     CheckPictureSize(width, height);
-    const std::vector<TColor32> globalTable = colourTable(screenFlags);
+    const TColorTable globalTable = ColorsOf(gif->SColorMap);
 
-    // Extensions up to the first image; a graphic control extension may name
-    // a transparent colour number.
-    int transparent = -1;
-    for (std::uint8_t kind = byte(); kind != 0x2C; kind = byte()) {
-        if (kind != 0x21)
-            damaged("the GIF file holds no image");
-        const std::uint8_t label = byte();
-        for (std::uint8_t n = byte(); n != 0; n = byte()) {
-            need(n);
-            if (label == 0xF9 && n >= 4)
-                transparent = (b[at] & 1) ? b[at + 3] : -1;
-            at += n;
+    // Extensions up to the first image; a graphics control extension may
+    // name a transparent colour number (the last one named counts).
+    int transparent = NO_TRANSPARENT_COLOR;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        check(DGifGetRecordType(gif.get(), &record));
+        if (record == IMAGE_DESC_RECORD_TYPE)
+            break;
+        if (record != EXTENSION_RECORD_TYPE)
+            ThrowDamaged("the GIF file holds no image");
+        int code = 0;
+        GifByteType* block = nullptr;  // [0] the length, then the data
+        check(DGifGetExtension(gif.get(), &code, &block));
+        for (; block; check(DGifGetExtensionNext(gif.get(), &block))) {
+            GraphicsControlBlock control;
+            if (code == GRAPHICS_EXT_FUNC_CODE && DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                transparent = control.TransparentColor;
         }
     }
-    const int left = word();
-    const int top = word();
-    const int imageWidth = word();
-    const int imageHeight = word();
-    const std::uint8_t imageFlags = byte();
-    const std::vector<TColor32> localTable = colourTable(imageFlags);
-    const std::vector<TColor32>& table = (imageFlags & 0x80) ? localTable : globalTable;
-    CheckPictureSize(imageWidth, imageHeight);
+
+    // The image's place and size, its colour table; giflib reads the LZW
+    // code size here and allocates nothing of the image's size.
+    check(DGifGetImageDesc(gif.get()));
+    const GifImageDesc& image = gif->Image;
+    CheckPictureSize(image.Width, image.Height);
+    const TColorTable table = image.ColorMap ? ColorsOf(image.ColorMap) : globalTable;
 
     TBitmap32 picture(width, height);
     // Outside the image: the screen's background colour, or the transparent
     // colour with alpha 0.
-    picture.Clear(transparent >= 0 ? colour(table, transparent) & 0x00FFFFFF : colour(globalTable, background));
+    picture.Clear(transparent != NO_TRANSPARENT_COLOR ? table[std::size_t(transparent)] & 0x00FFFFFFu
+                                                      : globalTable[gif->SBackGroundColor & 0xFF]);
+    if (image.Width <= 0 || image.Height <= 0)
+        return picture;
 
     // Rows in file order; an interlaced image stores every 8th row from 0,
     // every 8th from 4, every 4th from 2, then every 2nd from 1.
     std::vector<int> rows;
-    if (imageFlags & 0x40) {
+    rows.reserve(std::size_t(image.Height));
+    if (image.Interlace) {
         for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-            for (int y = first; y < imageHeight; y += step)
+            for (int y = first; y < image.Height; y += step)
                 rows.push_back(y);
     } else {
-        for (int y = 0; y < imageHeight; ++y)
+        for (int y = 0; y < image.Height; ++y)
             rows.push_back(y);
     }
 
-    const int minCodeSize = byte();
-    if (minCodeSize < 1 || minCodeSize > 8)
-        damaged("the GIF image data is damaged");
-    std::vector<std::uint8_t> data;
-    for (std::uint8_t n = byte(); n != 0; n = byte()) {
-        need(n);
-        data.insert(data.end(), b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + n));
-        at += n;
-    }
-
-    // LZW: codes below `clear` are colour numbers, `clear` restarts the code
-    // table, `clear` + 1 ends the data; each other code adds one entry.
-    constexpr int MaxCodes = 4096;
-    const int clear = 1 << minCodeSize;
-    const int end = clear + 1;
-    std::vector<std::uint16_t> prefix(MaxCodes);
-    std::vector<std::uint8_t> suffix(MaxCodes);
-    std::vector<std::uint8_t> run;
-    int codeSize = minCodeSize + 1;
-    int next = clear + 2;
-    int previous = -1;
-    std::uint8_t firstOfPrevious = 0;
-    std::uint32_t bits = 0;
-    int bitCount = 0;
-    std::size_t pos = 0;
-    const std::size_t pixels = std::size_t(imageWidth) * std::size_t(imageHeight);
-    std::size_t pixel = 0;
-    while (pixel < pixels) {
-        while (bitCount < codeSize) {
-            if (pos == data.size())
-                damaged("the GIF image data ends before its last pixel");
-            bits |= std::uint32_t(data[pos++]) << bitCount;
-            bitCount += 8;
-        }
-        int code = int(bits & ((1u << codeSize) - 1));
-        bits >>= codeSize;
-        bitCount -= codeSize;
-
-        if (code == clear) {
-            codeSize = minCodeSize + 1;
-            next = clear + 2;
-            previous = -1;
+    // Each line is filled whole by giflib or the read fails; the parts of
+    // the image past the screen's right or bottom edge are dropped.
+    std::vector<GifPixelType> line(std::size_t(image.Width), 0);
+    for (const int row : rows) {
+        check(DGifGetLine(gif.get(), line.data(), image.Width));
+        const int y = image.Top + row;
+        if (y >= height)
             continue;
-        }
-        if (code == end)
-            damaged("the GIF image data ends before its last pixel");
-        if (code > next || (previous < 0 && code > clear))
-            damaged("the GIF image data is damaged");
-
-        const int thisCode = code;
-        run.clear();
-        if (code == next) {  // the entry this very code adds
-            run.push_back(firstOfPrevious);
-            code = previous;
-        }
-        while (code > clear) {
-            run.push_back(suffix[std::size_t(code)]);
-            code = prefix[std::size_t(code)];
-        }
-        run.push_back(std::uint8_t(code));
-        firstOfPrevious = std::uint8_t(code);
-
-        for (auto it = run.rbegin(); it != run.rend() && pixel < pixels; ++it, ++pixel) {
-            const int x = left + int(pixel % std::size_t(imageWidth));
-            const int y = top + rows[pixel / std::size_t(imageWidth)];
-            if (*it != transparent && x < width && y < height)
-                picture.SetPixel(x, y, colour(table, *it));
-        }
-        if (previous >= 0 && next < MaxCodes) {
-            prefix[std::size_t(next)] = std::uint16_t(previous);
-            suffix[std::size_t(next)] = firstOfPrevious;
-            ++next;
-            if (next == (1 << codeSize) && codeSize < 12)
-                ++codeSize;
-        }
-        previous = thisCode;
+        TColor32* out = picture.ScanLine(y);
+        for (int x = 0; x < image.Width && image.Left + x < width; ++x)
+            if (line[std::size_t(x)] != transparent)
+                out[image.Left + x] = table[line[std::size_t(x)]];
     }
     return picture;
 }

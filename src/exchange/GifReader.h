@@ -1,4 +1,4 @@
-// Our own GIF decoder (the first image of the file).
+// GIF pictures, decoded by giflib (the first image of the file).
 #pragma once
 
 #include "gfx/Bitmap32.h"
@@ -9,6 +9,8 @@
 // Reads a GIF file: its first image, placed on the file's screen; the rest
 // of the screen in the background colour, or transparent (alpha 0) when the
 // image names a transparent colour; colour numbers past the end of the table
-// are black. A file cut inside the image throws "Stream read error", damaged
-// data EInputError "The picture file cannot be read: <why>".
+// are black. A screen or image over MaxPicturePixels is refused before any
+// pixel is allocated. A file that ends inside the first image throws
+// EFileError "Stream read error", damaged data EInputError "The picture file
+// cannot be read: <why>".
 TBitmap32 ReadGif(const std::vector<std::uint8_t>& bytes);

@@ -631,6 +631,23 @@ TEST_F(ExchangeTest, BadPicturesFailWithTheirMessageAndChangeNothing)
          cannotRead + "the GIF file holds no image", false, TErrorKind::Input},
         {"GIF screen 10000 x 10000", "a.gif", [] { TGif g = PlainGif(); g.Width = g.Height = 10000; return GifFile(g); },
          Refusal("10000 x 10000"), false, TErrorKind::Input},
+        {"GIF image 10000 x 10000 on a small screen", "a.gif",
+         [] {
+             Bytes b = GifFile(PlainGif());  // the image descriptor at 13 + 12
+             Put16(b, 13 + 12 + 5, 10000);
+             Put16(b, 13 + 12 + 7, 10000);
+             return b;
+         },
+         Refusal("10000 x 10000"), false, TErrorKind::Input},
+        {"GIF cut inside its colour table", "a.gif",
+         [] { TGif g = PlainGif(); g.GlobalTable = GifTable(256, 1); Bytes b = GifFile(g); b.resize(13 + 100); return b; },
+         readError, false, TErrorKind::File},
+        // giflib reports this header fault as a failed read; the file has
+        // not ended, so it is damage, not a short file.
+        {"GIF with an LZW code size over 8", "a.gif", [] { TGif g = PlainGif(); g.MinCodeSize = 9; return GifFile(g); },
+         cannotRead + "the GIF image data is damaged", false, TErrorKind::Input},
+        {"a non-GIF named .gif", "a.gif", [] { return Bytes(64, 'x'); }, cannotRead + "not a GIF file", false,
+         TErrorKind::Input},
     };
 
     for (const auto& c : cases) {
@@ -662,10 +679,9 @@ TEST_F(ExchangeTest, BadPicturesFailWithTheirMessageAndChangeNothing)
     }
 }
 
-// GIF files are read by our own reader: the first image on the screen, the
-// rest of the screen in the background colour (or transparent), interlaced
-// rows put back in order, the code table refilled as often as the data
-// restarts it.
+// GIF files (decoded by giflib): the first image on the screen, the rest of
+// the screen in the background colour (or transparent), interlaced rows put
+// back in order, the code table refilled as often as the data restarts it.
 TEST_F(ExchangeTest, GifFilesGiveTheirFirstImageOnTheScreen)
 {
     const struct {
