@@ -1,6 +1,7 @@
 #include "AppSetup.h"
 
 #include "Artwork.h"
+#include "DialogSeam.h"
 #include "EditorStyle.h"
 
 #include <QApplication>
@@ -10,7 +11,8 @@
 
 void SetUpApplication()
 {
-    QApplication::setApplicationName(QStringLiteral("Quillmarch Font Editor"));
+    QApplication::setApplicationName(ApplicationTitle());
+    QApplication::setApplicationVersion(QStringLiteral(QFE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillmarch-font-editor"));
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128})

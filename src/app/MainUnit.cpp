@@ -2,7 +2,6 @@
 
 #include "Artwork.h"
 #include "ColorPanel.h"
-#include "CursorLabel.h"
 #include "PaintBox32.h"
 #include "PictureLabel.h"
 #include "Unit1.h"
@@ -206,7 +205,7 @@ void TMainForm::BuildControls()
     Panel11->setVisible(false);
     Panel11->setEnabled(false);
 
-    Label1 = Place(new TCursorLabel(QStringLiteral("Cursor Position:"), Panel11), "Label1", 0, 412, 76, 13);
+    Label1 = Place(new QLabel(QStringLiteral("Cursor Position:"), Panel11), "Label1", 0, 412, 76, 13);
     // Wide enough for the longest caption once, so a pointer move never
     // re-lays the label out.
     Label1->resize(Label1->fontMetrics().horizontalAdvance(QStringLiteral("Cursor Position: 10x7")) + 4,
@@ -266,10 +265,9 @@ void TMainForm::BuildControls()
 
 void TMainForm::FormCreate()
 {
-    // The long-lived state starts fresh with the window (Fonts and Editor
-    // are members); Close ROM sits where Open ROM stands.
-    Button2->move(Button1->x(), Button2->y());
-    Button2->move(Button2->x(), Button1->y());
+    // The document and the editor state start fresh with the window's
+    // session; Close ROM sits where Open ROM stands.
+    Button2->move(Button1->pos());
 }
 
 void TMainForm::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Artwork.h"
+#include "DialogSeam.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -19,7 +20,7 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent)
     Image1->setPixmap(QPixmap::fromImage(DrawAboutPicture()));
     Image1->setGeometry(8, 8, 159, 141);
 
-    Label1 = new QLabel(QStringLiteral("Quillmarch Font Editor"), this);
+    Label1 = new QLabel(ApplicationTitle(), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = font();
     bold.setBold(true);
@@ -27,7 +28,7 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent)
     Label1->move(184, 16);
     Label1->adjustSize();
 
-    Label2 = new QLabel(QStringLiteral("Version 1.0"), this);
+    Label2 = new QLabel(QStringLiteral("Version " QFE_VERSION), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->move(184, 35);
     Label2->adjustSize();

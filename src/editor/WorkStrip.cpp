@@ -4,24 +4,19 @@ int StripBands(FontSet set, bool italic, TStripBand bands[3])
 {
     const int W = FontSetLayout(set).EditableWidth;
     if (!italic) {
-        bands[0] = {0, FontHeight - 1, 0, 0, W};
+        bands[0] = {0, FontHeight - 1, 0, W};
         return 1;
     }
     // The top two bands lose the last editable column: it would land past the strip.
-    bands[0] = {0, 1, 2, 2, W - 1};
-    bands[1] = {2, 3, 1, 1, W - 1};
-    bands[2] = {4, FontHeight - 1, 0, 0, W};
+    bands[0] = {0, 1, 2, W - 1};
+    bands[1] = {2, 3, 1, W - 1};
+    bands[2] = {4, FontHeight - 1, 0, W};
     return 3;
 }
 
 int StripWidth(FontSet set, bool italic)
 {
     return FontSetLayout(set).EditableWidth + (italic ? 1 : 0);
-}
-
-int StripScrollMax(FontSet set, bool italic)
-{
-    return StripWidth(set, italic) - 10;
 }
 
 void BuildWorkStrip(const TBitmap32& fontBitmap, FontSet set, bool italic, TBitmap32& strip)

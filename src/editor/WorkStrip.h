@@ -14,8 +14,9 @@
 
 struct TStripBand {
     int FirstRow, LastRow;   // inclusive
-    int Shift;               // strip column = font column - FirstEditable + Shift
-    int FirstStripColumn;    // first strip column holding a font pixel
+    // The band's shift: strip column = font column - FirstEditable +
+    // FirstStripColumn, and the first strip column that holds a font pixel.
+    int FirstStripColumn;
     int Columns;             // how many font columns the band holds
 };
 
@@ -23,8 +24,6 @@ struct TStripBand {
 int StripBands(FontSet set, bool italic, TStripBand bands[3]);
 
 int StripWidth(FontSet set, bool italic);
-// Last edit-window position: StripWidth - 10.
-int StripScrollMax(FontSet set, bool italic);
 
 // Sizes `strip` for the set and view, fills it with the set's background and
 // copies the font pixels in.

@@ -89,7 +89,6 @@ TEST_P(StripGeometry, SizeBackgroundScrollAndContent)
     BuildStripFor(ed, fonts, g.Set);
 
     EXPECT_EQ(StripWidth(g.Set, g.Italic), g.Width);
-    EXPECT_EQ(StripScrollMax(g.Set, g.Italic), g.ScrollMax);
     ASSERT_EQ(ed.WorkStrip.Width(), g.Width);
     ASSERT_EQ(ed.WorkStrip.Height(), 7);
     EXPECT_EQ(CurPosMax(ed), g.ScrollMax);
