@@ -125,48 +125,8 @@ void AppFixture::CreateWindow()
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
 
-    // The About box holds controls of the same names, so the window's own
-    // controls are looked up below its client area.
-    QWidget* client = Form->findChild<QWidget*>(QStringLiteral("ClientArea"));
-    ASSERT_NE(client, nullptr);
-    auto find = [client]<class T>(T*& out, const char* name) {
-        out = client->findChild<T*>(QString::fromLatin1(name));
-        ASSERT_NE(out, nullptr) << name;
-    };
-    ASSERT_NO_FATAL_FAILURE(find(Button1, "Button1"));
-    ASSERT_NO_FATAL_FAILURE(find(Button2, "Button2"));
-    ASSERT_NO_FATAL_FAILURE(find(Button3, "Button3"));
-    ASSERT_NO_FATAL_FAILURE(find(FontSetCombobox, "FontSetCombobox"));
-    ASSERT_NO_FATAL_FAILURE(find(CheckBox1, "CheckBox1"));
-    ASSERT_NO_FATAL_FAILURE(find(Panel11, "Panel11"));
-    ASSERT_NO_FATAL_FAILURE(find(Image1, "Image1"));
-    ASSERT_NO_FATAL_FAILURE(find(Label1, "Label1"));
-    ASSERT_NO_FATAL_FAILURE(find(Label2, "Label2"));
-    ASSERT_NO_FATAL_FAILURE(find(FontPaintBox, "FontPaintBox"));
-    ASSERT_NO_FATAL_FAILURE(find(ScrollBar1, "ScrollBar1"));
-    ASSERT_NO_FATAL_FAILURE(find(EditPaintBox, "EditPaintBox"));
-    for (int i = 0; i < 10; ++i)
-        ASSERT_NO_FATAL_FAILURE(find(Panels[std::size_t(i)], ("Panel" + std::to_string(i + 1)).c_str()));
-
-    auto action = [this](QAction*& out, const char* name) {
-        out = Form->findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_NE(out, nullptr) << name;
-    };
-    ASSERT_NO_FATAL_FAILURE(action(OpenROM1, "OpenROM1"));
-    ASSERT_NO_FATAL_FAILURE(action(CloseROM1, "CloseROM1"));
-    ASSERT_NO_FATAL_FAILURE(action(SaveROM1, "SaveROM1"));
-    ASSERT_NO_FATAL_FAILURE(action(Exit1, "Exit1"));
-    ASSERT_NO_FATAL_FAILURE(action(About1, "About1"));
-    ASSERT_NO_FATAL_FAILURE(action(ExportBMP1, "ExportBMP1"));
-    ASSERT_NO_FATAL_FAILURE(action(ImportBMP1, "ImportBMP1"));
-    auto menu = [this](QAction*& out, const char* name) {
-        QMenu* m = Form->findChild<QMenu*>(QString::fromLatin1(name));
-        ASSERT_NE(m, nullptr) << name;
-        out = m->menuAction();
-    };
-    ASSERT_NO_FATAL_FAILURE(menu(File1, "File1"));
-    ASSERT_NO_FATAL_FAILURE(menu(Font1, "Font1"));
-    ASSERT_NO_FATAL_FAILURE(menu(N1, "N1"));
+    const QString missing = FindWindowControls(*Form, *this);
+    ASSERT_TRUE(missing.isEmpty()) << "controls not found: " << missing.toStdString();
 }
 
 QString AppFixture::TempPath(const QString& name) const

@@ -6,6 +6,7 @@
 #include "DialogSeam.h"
 #include "MainUnit.h"
 #include "fontdata/RomImage.h"
+#include "support/WindowControls.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -95,7 +96,8 @@ std::vector<std::uint8_t> WithFontPixels(std::vector<std::uint8_t> rom, const TR
 // The 4-bit code stored in `rom` for a font pixel.
 int RomCode(const std::vector<std::uint8_t>& rom, const TRelease& release, FontSet set, int column, int row);
 
-class AppFixture : public ::testing::Test {
+// The window's controls (TWindowControls) are members of the fixture.
+class AppFixture : public ::testing::Test, protected TWindowControls {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -140,28 +142,4 @@ protected:
 
     std::unique_ptr<TMainForm> Form;
     TScriptedDialogs* Dialogs = nullptr;  // owned by Form
-
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QComboBox* FontSetCombobox = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QWidget* Panel11 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    TPaintBox32* FontPaintBox = nullptr;
-    QScrollBar* ScrollBar1 = nullptr;
-    TPaintBox32* EditPaintBox = nullptr;
-    std::array<TColorPanel*, 10> Panels{};
-    QAction* OpenROM1 = nullptr;
-    QAction* CloseROM1 = nullptr;
-    QAction* SaveROM1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QAction* About1 = nullptr;
-    QAction* ExportBMP1 = nullptr;
-    QAction* ImportBMP1 = nullptr;
-    QAction* File1 = nullptr;
-    QAction* Font1 = nullptr;
-    QAction* N1 = nullptr;
 };
