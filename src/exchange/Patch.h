@@ -1,0 +1,54 @@
+// Patches from the ROM image as opened to the image as saved, in the two
+// formats patch users have: BPS (with CRC32s of source, target and patch) and
+// IPS (offsets and bytes only). Both are made against plain images, never a
+// copier's interleaved layout. docs/patches.md describes the bytes written.
+#pragma once
+
+#include "fontdata/RomImage.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+enum class TPatchFormat { Bps, Ips };
+
+// The format a patch file named `fileName` is written in, by its suffix
+// (".bps" or ".ips", any case); none for any other name.
+std::optional<TPatchFormat> PatchFormatOfName(const QString& fileName);
+
+// IPS offsets are 3 bytes: images longer than this cannot be patched by IPS.
+constexpr std::size_t MaxIpsImageSize = std::size_t(1) << 24;
+
+// Appends `value` as a BPS number: 7 bits a byte, lowest first, the last
+// byte marked by bit 7, one subtracted after each byte that is not the last.
+void AppendBpsNumber(std::vector<std::uint8_t>& out, std::uint64_t value);
+
+// A BPS patch from `source` to `target`: "BPS1", the two sizes, no metadata,
+// SourceRead actions for unchanged runs and TargetRead actions for changed
+// ones (bytes past the source's end count as changed), then the CRC32s of
+// source, target and patch.
+std::vector<std::uint8_t> MakeBps(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& target);
+
+// An IPS patch from `source` to `target`, of the same size: "PATCH", one
+// record a run of changed bytes (split at 65535 bytes), "EOF".
+std::vector<std::uint8_t> MakeIps(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& target);
+
+// MakeBps or MakeIps.
+std::vector<std::uint8_t> MakePatch(TPatchFormat format, const std::vector<std::uint8_t>& source,
+                                    const std::vector<std::uint8_t>& target);
+
+// The target that `patch` makes of `source`. A patch that does not fit
+// (damaged, cut short, made for another source) throws EInputError.
+std::vector<std::uint8_t> ApplyBps(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& patch);
+std::vector<std::uint8_t> ApplyIps(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& patch);
+std::vector<std::uint8_t> ApplyPatch(TPatchFormat format, const std::vector<std::uint8_t>& source,
+                                     const std::vector<std::uint8_t>& patch);
+
+// What File > Save Patch and `quillfont import --patch` do: EncodeFontSets
+// (with its refusals), a patch from OpenedImage to the encoded RomImage,
+// applied in memory to OpenedImage to check that it gives RomImage, then
+// written to `file` safely (WriteWholeFile). Nothing is written on any
+// failure.
+void WritePatch(TFontData& data, const QString& file, TPatchFormat format);

@@ -1,0 +1,448 @@
+// BPS and IPS patches: the writers' bytes, the project's appliers, and
+// WritePatch from a ROM as opened to the ROM as saved. Every patch is also
+// applied by a small applier written here from the format descriptions, so
+// a fault shared by our writer and our applier still shows.
+#include "exchange/Patch.h"
+#include "fontdata/Errors.h"
+#include "fontdata/Palette.h"
+#include "fontdata/RomImage.h"
+#include "support/RomFactory.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cctype>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kEofOffset = 0x454F46;
+
+std::uint32_t ZlibCrc(const std::uint8_t* p, std::size_t n)
+{
+    return std::uint32_t(crc32_z(crc32_z(0, nullptr, 0), p, n));
+}
+
+std::uint32_t ReadLE32(const Bytes& b, std::size_t at)
+{
+    return std::uint32_t(b.at(at)) | std::uint32_t(b.at(at + 1)) << 8 | std::uint32_t(b.at(at + 2)) << 16
+           | std::uint32_t(b.at(at + 3)) << 24;
+}
+
+// ---- the independent appliers ---------------------------------------------
+
+// What the test appliers learn about a patch besides its result.
+struct TPatchFacts {
+    Bytes Target;
+    std::size_t LiteralBytes = 0;           // bytes the patch carries (TargetRead / record data)
+    std::vector<std::size_t> RecordStarts;  // IPS
+    std::vector<std::size_t> RecordLengths; // IPS
+    std::uint64_t SourceSize = 0, TargetSize = 0;  // BPS header
+};
+
+TPatchFacts TinyBps(const Bytes& source, const Bytes& patch)
+{
+    if (patch.size() < 16 || std::string(patch.begin(), patch.begin() + 4) != "BPS1")
+        throw std::runtime_error("no BPS1");
+    if (ZlibCrc(patch.data(), patch.size() - 4) != ReadLE32(patch, patch.size() - 4))
+        throw std::runtime_error("patch CRC");
+    std::size_t pos = 4;
+    auto number = [&] {
+        std::uint64_t value = 0, shift = 1;
+        for (;;) {
+            const std::uint8_t x = patch.at(pos++);
+            value += (x & 0x7F) * shift;
+            if (x & 0x80)
+                return value;
+            shift <<= 7;
+            value += shift;
+        }
+    };
+    TPatchFacts facts;
+    facts.SourceSize = number();
+    facts.TargetSize = number();
+    pos += std::size_t(number());
+    if (facts.SourceSize != source.size() || ZlibCrc(source.data(), source.size()) != ReadLE32(patch, patch.size() - 12))
+        throw std::runtime_error("source");
+    Bytes& out = facts.Target;
+    std::int64_t sourceRel = 0, targetRel = 0;
+    while (pos < patch.size() - 12) {
+        const std::uint64_t data = number();
+        const std::size_t length = std::size_t(data >> 2) + 1;
+        for (std::size_t k = 0; k < length; ++k) {
+            switch (data & 3) {
+            case 0: out.push_back(source.at(out.size())); break;
+            case 1: out.push_back(patch.at(pos++)); ++facts.LiteralBytes; break;
+            default: break;
+            }
+        }
+        if ((data & 3) >= 2) {
+            const std::uint64_t d = number();
+            std::int64_t& rel = (data & 3) == 2 ? sourceRel : targetRel;
+            rel += (d & 1 ? -1 : 1) * std::int64_t(d >> 1);
+            for (std::size_t k = 0; k < length; ++k)
+                out.push_back((data & 3) == 2 ? source.at(std::size_t(rel++)) : out.at(std::size_t(rel++)));
+        }
+    }
+    if (out.size() != facts.TargetSize || ZlibCrc(out.data(), out.size()) != ReadLE32(patch, patch.size() - 8))
+        throw std::runtime_error("target");
+    return facts;
+}
+
+TPatchFacts TinyIps(const Bytes& source, const Bytes& patch)
+{
+    if (std::string(patch.begin(), patch.begin() + 5) != "PATCH")
+        throw std::runtime_error("no PATCH");
+    TPatchFacts facts;
+    facts.Target = source;
+    std::size_t pos = 5;
+    auto be = [&](int n) {
+        std::size_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | patch.at(pos++);
+        return v;
+    };
+    for (;;) {
+        const std::size_t offset = be(3);
+        if (offset == kEofOffset)  // "EOF"
+            break;
+        std::size_t length = be(2);
+        facts.RecordStarts.push_back(offset);
+        facts.RecordLengths.push_back(length);
+        if (length == 0) {
+            length = be(2);
+            const std::uint8_t v = patch.at(pos++);
+            facts.Target.resize(std::max(facts.Target.size(), offset + length));
+            std::fill_n(facts.Target.begin() + std::ptrdiff_t(offset), length, v);
+            continue;
+        }
+        facts.Target.resize(std::max(facts.Target.size(), offset + length));
+        for (std::size_t k = 0; k < length; ++k)
+            facts.Target[offset + k] = patch.at(pos++);
+        facts.LiteralBytes += length;
+    }
+    if (pos != patch.size())
+        throw std::runtime_error("bytes after EOF");
+    return facts;
+}
+
+std::size_t DifferingBytes(const Bytes& a, const Bytes& b)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+Bytes Noise(std::size_t size, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    Bytes b(size);
+    for (auto& x : b)
+        x = std::uint8_t(rng());
+    return b;
+}
+
+// ---- the writer table ------------------------------------------------------
+
+struct TWriterCase {
+    const char* Name;
+    std::function<Bytes()> Source;
+    std::function<void(Bytes&)> Change;
+    bool IpsShiftsOneRecord;  // a record that would start at 0x454F46 starts a byte earlier
+};
+
+void FlipRange(Bytes& b, std::size_t from, std::size_t count)
+{
+    for (std::size_t i = from; i < from + count; ++i)
+        b.at(i) ^= 0x5A;
+}
+
+const TWriterCase kWriterCases[] = {
+    {"no change", [] { return Noise(64 * 1024, 1); }, [](Bytes&) {}, false},
+    {"empty image", [] { return Bytes(); }, [](Bytes&) {}, false},
+    {"one nibble", [] { return Noise(64 * 1024, 2); }, [](Bytes& b) { b[1000] ^= 0x04; }, false},
+    {"first and last byte", [] { return Noise(1000, 3); }, [](Bytes& b) { b.front() ^= 1; b.back() ^= 0x80; }, false},
+    {"both font sets",
+     [] { return MakeRom(ReleaseMK(), DefaultRomSize, 4); },
+     [](Bytes& b) {
+         FlipRange(b, std::size_t(ReleaseMK().MainFontOffset) + 3, 1);
+         FlipRange(b, std::size_t(ReleaseMK().MainFontOffset) + 196 * 4, 30);
+         FlipRange(b, std::size_t(ReleaseMK().YellowFontOffset) + 1287, 1);
+         b[398] ^= 0x11;  // a checksum byte
+     },
+     false},
+    {"runs of exactly 65535 and 65536 bytes",
+     [] { return Noise(300000, 5); },
+     [](Bytes& b) { FlipRange(b, 10, 65535); FlipRange(b, 100000, 65536); }, false},
+    {"a run of 200000 bytes", [] { return Noise(400000, 6); }, [](Bytes& b) { FlipRange(b, 1, 200000); }, false},
+    {"a change at 0x454F46", [] { return Noise(kEofOffset + 100, 7); }, [](Bytes& b) { b[kEofOffset] ^= 0xFF; }, true},
+    {"a run from 0x454F46 on",
+     [] { return Noise(kEofOffset + 100000, 8); }, [](Bytes& b) { FlipRange(b, kEofOffset, 70000); }, true},
+    {"a long run whose split lands on 0x454F46",
+     [] { return Noise(kEofOffset + 100000, 9); }, [](Bytes& b) { FlipRange(b, kEofOffset - 65535, 65540); }, true},
+    {"a run ending at 0x454F45", [] { return Noise(kEofOffset + 10, 10); }, [](Bytes& b) { FlipRange(b, kEofOffset - 5, 5); }, false},
+};
+
+void PrintTo(const TWriterCase& c, std::ostream* os) { *os << c.Name; }
+
+class PatchWriter : public ::testing::TestWithParam<TWriterCase> {};
+
+TEST_P(PatchWriter, BpsGivesTheTargetWithZlibsCrcs)
+{
+    const Bytes source = GetParam().Source();
+    Bytes target = source;
+    GetParam().Change(target);
+    const Bytes patch = MakeBps(source, target);
+
+    EXPECT_TRUE(ApplyBps(source, patch) == target);
+    const TPatchFacts facts = TinyBps(source, patch);
+    EXPECT_TRUE(facts.Target == target);
+    EXPECT_EQ(facts.SourceSize, source.size());
+    EXPECT_EQ(facts.TargetSize, target.size());
+    EXPECT_EQ(facts.LiteralBytes, DifferingBytes(source, target));  // only bytes that differ
+    EXPECT_EQ(ReadLE32(patch, patch.size() - 12), ZlibCrc(source.data(), source.size()));
+    EXPECT_EQ(ReadLE32(patch, patch.size() - 8), ZlibCrc(target.data(), target.size()));
+    EXPECT_EQ(ReadLE32(patch, patch.size() - 4), ZlibCrc(patch.data(), patch.size() - 4));
+}
+
+TEST_P(PatchWriter, IpsGivesTheTargetInRecordsOfChangedBytes)
+{
+    const Bytes source = GetParam().Source();
+    Bytes target = source;
+    GetParam().Change(target);
+    const Bytes patch = MakeIps(source, target);
+
+    EXPECT_TRUE(ApplyIps(source, patch) == target);
+    const TPatchFacts facts = TinyIps(source, patch);
+    EXPECT_TRUE(facts.Target == target);
+    EXPECT_EQ(facts.LiteralBytes, DifferingBytes(source, target) + (GetParam().IpsShiftsOneRecord ? 1 : 0));
+    for (std::size_t i = 0; i < facts.RecordStarts.size(); ++i) {
+        EXPECT_NE(facts.RecordStarts[i], kEofOffset);
+        EXPECT_GE(facts.RecordLengths[i], 1u);
+        EXPECT_LE(facts.RecordLengths[i], 65535u);
+    }
+    EXPECT_EQ(std::string(patch.end() - 3, patch.end()), "EOF");
+}
+
+INSTANTIATE_TEST_SUITE_P(Patch, PatchWriter, ::testing::ValuesIn(kWriterCases),
+                         [](const ::testing::TestParamInfo<TWriterCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.Name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+TEST(Patch, UnchangedImagesGivePatchesWithoutChanges)
+{
+    const Bytes rom = Noise(1000, 20);
+    EXPECT_EQ(MakeIps(rom, rom), Bytes({'P', 'A', 'T', 'C', 'H', 'E', 'O', 'F'}));
+    const Bytes bps = MakeBps(rom, rom);
+    // "BPS1", 1000 twice (two bytes each), metadata 0, one SourceRead of 1000, three CRCs.
+    const Bytes body = {'B', 'P', 'S', '1', 0x68, 0x86, 0x68, 0x86, 0x80, 0x1C, 0x9E};
+    EXPECT_TRUE(Bytes(bps.begin(), bps.end() - 12) == body);
+}
+
+TEST(Patch, BpsNumbersAtTheirEdges)
+{
+    const struct {
+        std::uint64_t Value;
+        Bytes Encoded;
+    } cases[] = {
+        {0, {0x80}},
+        {1, {0x81}},
+        {127, {0xFF}},
+        {128, {0x00, 0x80}},
+        {129, {0x01, 0x80}},
+        {16511, {0x7F, 0xFF}},
+        {16512, {0x00, 0x00, 0x80}},
+        {2113663, {0x7F, 0x7F, 0xFF}},
+        {2113664, {0x00, 0x00, 0x00, 0x80}},
+        {std::uint64_t(1) << 32, {0x00, 0x7F, 0x7E, 0x7E, 0x8E}},
+    };
+    for (const auto& c : cases) {
+        Bytes out;
+        AppendBpsNumber(out, c.Value);
+        EXPECT_EQ(out, c.Encoded) << c.Value;
+    }
+    // The sizes in a patch's header, read back by the test's applier.
+    for (std::size_t size : {std::size_t(127), std::size_t(128), std::size_t(16511), std::size_t(16512)}) {
+        const Bytes source = Noise(size, std::uint32_t(size));
+        Bytes target = source;
+        target[size / 2] ^= 1;
+        const TPatchFacts facts = TinyBps(source, MakeBps(source, target));
+        EXPECT_EQ(facts.SourceSize, size);
+        EXPECT_TRUE(facts.Target == target) << size;
+    }
+}
+
+TEST(Patch, IpsRefusesImagesPast16MiBAndSizeChanges)
+{
+    Bytes big(MaxIpsImageSize + 1, 0);
+    Bytes changed = big;
+    changed[5] = 1;
+    try {
+        MakeIps(big, changed);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EInputError& e) {
+        EXPECT_NE(std::string(e.what()).find("16 MiB"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(TinyBps(big, MakeBps(big, changed)).Target == changed);
+
+    // Exactly 16 MiB is addressable, its last byte included.
+    big.pop_back();
+    changed = big;
+    changed.back() = 7;
+    EXPECT_TRUE(TinyIps(big, MakeIps(big, changed)).Target == changed);
+
+    EXPECT_THROW(MakeIps(Bytes(10), Bytes(11)), EInternalError);
+}
+
+TEST(Patch, AppliersRefuseDamagedPatchesAndOtherSources)
+{
+    const Bytes source = Noise(5000, 30);
+    Bytes target = source;
+    FlipRange(target, 100, 50);
+    const Bytes bps = MakeBps(source, target), ips = MakeIps(source, target);
+    Bytes otherSource = source;
+    otherSource[4000] ^= 1;
+
+    auto flipped = [](Bytes b, std::size_t at) { b.at(at) ^= 0x10; return b; };
+    auto cut = [](const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.end() - std::ptrdiff_t(n)); };
+    const struct {
+        const char* Name;
+        std::function<Bytes()> Apply;
+    } cases[] = {
+        {"BPS body byte", [&] { return ApplyBps(source, flipped(bps, 20)); }},
+        {"BPS magic", [&] { return ApplyBps(source, flipped(bps, 0)); }},
+        {"BPS cut short", [&] { return ApplyBps(source, cut(bps, 1)); }},
+        {"BPS too short", [&] { return ApplyBps(source, Bytes{'B', 'P', 'S', '1'}); }},
+        {"BPS other source", [&] { return ApplyBps(otherSource, bps); }},
+        {"BPS shorter source", [&] { return ApplyBps(cut(source, 1), bps); }},
+        {"IPS magic", [&] { return ApplyIps(source, flipped(ips, 1)); }},
+        {"IPS without EOF", [&] { return ApplyIps(source, cut(ips, 3)); }},
+        {"IPS record cut short", [&] { return ApplyIps(source, cut(ips, 10)); }},
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(c.Apply(), EInputError) << c.Name;
+}
+
+TEST(Patch, FormatOfName)
+{
+    const struct {
+        const char* Name;
+        std::optional<TPatchFormat> Format;
+    } cases[] = {
+        {"fix.bps", TPatchFormat::Bps}, {"FIX.BPS", TPatchFormat::Bps}, {"dir.ips/fix.Ips", TPatchFormat::Ips},
+        {"fix.ips.bak", std::nullopt},  {"fix", std::nullopt},          {"bps", std::nullopt},
+        {"fix.ups", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PatchFormatOfName(QString::fromUtf8(c.Name)), c.Format) << c.Name;
+}
+
+// ---- WritePatch --------------------------------------------------------------
+
+class WritePatchTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    QStringList Entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // Opens `file` from disk, as the window and quillfont do.
+    void Open(const Bytes& file)
+    {
+        WriteBytes(Path("game.rom").toStdString(), file);
+        ASSERT_EQ(LoadFont(data, Path("game.rom")), TLoadOutcome::Loaded);
+    }
+    void Paint(FontSet set, int column, int row)
+    {
+        TBitmap32& bmp = data.FontBitmap(set);
+        const int code = *GetColorHEX(bmp.Pixel(column, row));
+        bmp.SetPixel(column, row, GetColor(code == 1 ? 6 : 1));
+    }
+
+    QTemporaryDir dir;
+    TFontData data;
+};
+
+TEST_F(WritePatchTest, APatchFromAnInterleavedFileTurnsThePlainImageIntoTheSavedOne)
+{
+    Bytes plain = MakeRom(ReleaseG(), DefaultRomSize, 40);
+    SetHeaderChecksum(plain);
+    Open(MakeCopierDump(plain, 41));
+    Paint(FontSet::Main, 20, 3);
+    Paint(FontSet::Yellow, 300, 6);
+    WriteFont(data, Path("saved.rom"));
+    const Bytes saved = UndumpCopierDump(ReadBytes(Path("saved.rom").toStdString()));
+    ASSERT_NE(saved, plain);
+    ASSERT_NE(HeaderChecksumOf(saved), HeaderChecksumOf(plain));  // the checksum is part of the change
+
+    // A second edit after the save: the patch still starts from the image as opened.
+    Paint(FontSet::Main, 100, 0);
+    WriteFont(data, Path("saved2.rom"));
+    const Bytes saved2 = UndumpCopierDump(ReadBytes(Path("saved2.rom").toStdString()));
+    WritePatch(data, Path("fix.bps"), TPatchFormat::Bps);
+    WritePatch(data, Path("fix.ips"), TPatchFormat::Ips);
+    EXPECT_TRUE(TinyBps(plain, ReadBytes(Path("fix.bps").toStdString())).Target == saved2);
+    EXPECT_TRUE(TinyIps(plain, ReadBytes(Path("fix.ips").toStdString())).Target == saved2);
+    EXPECT_TRUE(data.OpenedImage == plain);
+}
+
+TEST_F(WritePatchTest, RefusalsWriteNothing)
+{
+    Open(MakeRom(ReleaseMK(), DefaultRomSize, 50));
+    data.MainFontBitmap.SetPixel(10, 2, Color32(3, 3, 3));
+    for (const char* name : {"fix.bps", "fix.ips"}) {
+        const TPatchFormat format = *PatchFormatOfName(QString::fromUtf8(name));
+        try {
+            WritePatch(data, Path(name), format);
+            ADD_FAILURE() << "no refusal for " << name;
+        } catch (const EUncodedPixel& e) {
+            EXPECT_EQ(e.Pixel.Column, 10);
+            EXPECT_EQ(e.Pixel.Row, 2);
+        }
+    }
+
+    // IPS cannot reach past 16 MiB; BPS can.
+    Open(MakeRom(ReleaseMK(), MaxIpsImageSize + 2, 51));
+    Paint(FontSet::Yellow, 0, 0);
+    try {
+        WritePatch(data, Path("big.ips"), TPatchFormat::Ips);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EInputError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("big.ips"), std::string::npos) << text;
+        EXPECT_NE(text.find("16 MiB"), std::string::npos) << text;
+    }
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("game.rom")});
+    WritePatch(data, Path("big.bps"), TPatchFormat::Bps);
+    EXPECT_TRUE(TinyBps(data.OpenedImage, ReadBytes(Path("big.bps").toStdString())).Target == data.RomImage);
+}
+
+TEST_F(WritePatchTest, AnUnchangedRomGivesAPatchThatChangesNothing)
+{
+    Bytes plain = MakeRom(ReleaseMK(), DefaultRomSize, 60);
+    SetHeaderChecksum(plain);
+    Open(plain);
+    WritePatch(data, Path("same.ips"), TPatchFormat::Ips);
+    WritePatch(data, Path("same.bps"), TPatchFormat::Bps);
+    EXPECT_EQ(ReadBytes(Path("same.ips").toStdString()), Bytes({'P', 'A', 'T', 'C', 'H', 'E', 'O', 'F'}));
+    const TPatchFacts bps = TinyBps(plain, ReadBytes(Path("same.bps").toStdString()));
+    EXPECT_TRUE(bps.Target == plain);
+    EXPECT_EQ(bps.LiteralBytes, 0u);
+}
+
+} // namespace
