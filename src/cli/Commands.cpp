@@ -1,21 +1,26 @@
 #include "Commands.h"
 
 #include "PixelCodes.h"
-#include "QtImageLoader.h"
 
-#include "exchange/ExchangeCore.h"
+#include "exchange/Exchange.h"
 #include "fontdata/Errors.h"
 #include "fontdata/Palette.h"
 #include "fontdata/FileIO.h"
 #include "fontdata/FontSet.h"
 #include "fontdata/RomImage.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
 
 #include <cctype>
 #include <exception>
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,6 +64,28 @@ int Guarded(const TCommandOutput& io, const std::function<int()>& body)
         Error(io, "Out of memory");
     }
     return ExitRefused;
+}
+
+// The bytes of a PNG file of `picture`, 8-bit red, green, blue and alpha,
+// from Qt's PNG writer (no display needed). Throws EInputError when the
+// writer fails.
+std::vector<std::uint8_t> EncodePng(const TBitmap32& picture)
+{
+    // Format_ARGB32 holds each pixel as the 0xAARRGGBB word TColor32 is, and
+    // is not premultiplied, so no colour changes on the way.
+    QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32);
+    if (image.isNull())
+        throw EInputError("The picture is too large to encode as PNG.");
+    for (int y = 0; y < picture.Height(); ++y)
+        std::copy_n(picture.ScanLine(y), picture.Width(), reinterpret_cast<QRgb*>(image.scanLine(y)));
+
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        throw EInputError("Cannot encode the PNG picture: " + writer.errorString().toStdString());
+    return std::vector<std::uint8_t>(data.begin(), data.end());
 }
 
 // Whether a load of ROM recognised it; false (after the message) when it is
@@ -126,7 +153,7 @@ int RunExport(const QString& romFile, const QString& pictureFile, TPictureKind k
             ExportBMP(data.MainFontBitmap, data.YellowFontBitmap, pictureFile);
         } else {
             const std::vector<std::uint8_t> png
-                = EncodePngWithModule(BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap));
+                = EncodePng(BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap));
             WriteWholeFile(pictureFile, png.data(), png.size());
         }
         if (!io.Quiet)
@@ -142,7 +169,7 @@ int RunImport(const QString& romFile, const QString& pictureFile, const QString&
         TFontData data;
         if (!Recognised(LoadFont(data, romFile), romFile, io))
             return int(ExitRefused);
-        const TBitmap32 picture = LoadPictureFile(pictureFile, ModulePictureDecoder());
+        const TBitmap32 picture = LoadPictureFile(pictureFile);
         if (!io.Quiet && (picture.Width() != ExchangeWidth || picture.Height() != ExchangeHeight))
             Error(io, "note: " + Local(pictureFile) + " is " + std::to_string(picture.Width()) + " x "
                           + std::to_string(picture.Height()) + " pixels, not " + std::to_string(ExchangeWidth) + " x "

@@ -1,6 +1,6 @@
 // The exchange picture with Qt's image readers as the general decoder: the
-// calls the editor window uses. Links Qt Gui; ExchangeCore.h has everything
-// that needs Qt Core only.
+// calls the editor window and quillfont use. ExchangeCore.h has the picture
+// itself and the reading with any general decoder.
 #pragma once
 
 #include "ExchangeCore.h"

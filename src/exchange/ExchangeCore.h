@@ -1,7 +1,8 @@
 // Both font sets as one 392 x 14 exchange picture, written as a top-down
-// 32-bit BMP and read back from a picture file. Qt Core only: the formats
-// our own readers do not take are read by a general decoder the caller
-// supplies (Exchange.h has the one built on Qt's image readers).
+// 32-bit BMP and read back from a picture file. The formats our own readers
+// (and giflib) do not take are read by a general decoder the caller supplies:
+// Exchange.h has the one built on Qt's image readers, which the programs use;
+// tests supply their own to make it fail.
 //
 // Picture layout (row 0 at the top): rows 0-6 the Main set, columns 0-391;
 // rows 7-13 the Yellow set in columns 0-367 and opaque black in 368-391.

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -32,21 +33,24 @@ struct TRun {
     std::string Out, Err;
 };
 
-// How to start quillfont; by default the built executable in the test's
-// own environment and folder.
+// Which quillfont to start and where; by default the built executable in
+// the test's current folder.
 struct TLaunch {
     QString Exe = QStringLiteral(QUILLFONT_EXE);
     QString WorkDir;                    // empty: the test's current folder
-    QStringList ExtraEnvironment;       // NAME=value entries added
 };
 
+// Runs quillfont as scripts on a machine without a display do: the test's
+// environment without the variables that name a display or a Qt platform.
 TRun Quillfont(const QStringList& args, const TLaunch& launch = {})
 {
     QProcess process;
     if (!launch.WorkDir.isEmpty())
         process.setWorkingDirectory(launch.WorkDir);
-    if (!launch.ExtraEnvironment.isEmpty())
-        process.setEnvironment(QProcess::systemEnvironment() + launch.ExtraEnvironment);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QLatin1String(name));
+    process.setProcessEnvironment(environment);
     process.start(launch.Exe, args);
     EXPECT_TRUE(process.waitForStarted(-1)) << process.errorString().toStdString();
     process.waitForFinished(-1);
@@ -121,30 +125,6 @@ int NibbleValue(const Bytes& rom, TNibble n)
 void SetNibble(Bytes& rom, TNibble n, int code)
 {
     rom[n.Byte] = n.High ? std::uint8_t((rom[n.Byte] & 0x0F) | (code << 4)) : std::uint8_t((rom[n.Byte] & 0xF0) | code);
-}
-
-// The libraries an ELF file's dynamic section names as needed (DT_NEEDED),
-// as readelf lists them.
-std::vector<std::string> NeededLibraries(const QString& elf)
-{
-    QProcess process;
-    process.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"), elf});
-    EXPECT_TRUE(process.waitForStarted(-1)) << "readelf (binutils): " << process.errorString().toStdString();
-    process.waitForFinished(-1);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    std::vector<std::string> needed;
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        // " 0x0000000000000001 (NEEDED)  Shared library: [libQt6Core.so.6]"
-        const qsizetype open = line.indexOf('['), close = line.lastIndexOf(']');
-        if (line.contains("(NEEDED)") && open >= 0 && close > open)
-            needed.push_back(line.mid(open + 1, close - open - 1).toStdString());
-    }
-    return needed;
-}
-
-bool StartsWithAny(const std::vector<std::string>& names, const std::string& prefix)
-{
-    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return n.rfind(prefix, 0) == 0; });
 }
 
 int DifferingPixels(const QImage& image, const TBitmap32& picture)
@@ -431,101 +411,41 @@ TEST_F(QuillfontTest, ColorsWithoutCodeGiveStatus3ListThePixelsAndWriteNothing)
     }
 }
 
-TEST(QuillfontLinking, NeedsQtCoreButNotQtGui)
+// quillfont reads and writes pictures with Qt's image readers and writer,
+// which work without a display: a copy of it in a folder of its own (nothing
+// of the build beside it), run from another folder with no display variables
+// (see Quillfont()), exports a PNG and imports PNG, 24-bit BMP and TIFF
+// pictures.
+TEST_F(QuillfontTest, ACopyAloneReadsAndWritesPicturesWithoutADisplay)
 {
-    const std::vector<std::string> needed = NeededLibraries(QStringLiteral(QUILLFONT_EXE));
-    EXPECT_TRUE(StartsWithAny(needed, "libQt6Core.so")) << "the listing was not read";
-    EXPECT_FALSE(StartsWithAny(needed, "libQt6Gui.so"));
-    EXPECT_FALSE(StartsWithAny(needed, "libQt6Widgets.so"));
-    // Qt Gui is where it belongs: in the module.
-    EXPECT_TRUE(StartsWithAny(NeededLibraries(QStringLiteral(QUILLFONT_MODULE)), "libQt6Gui.so"));
-}
-
-TEST_F(QuillfontTest, WithoutItsModuleBmpWorksAndQtPicturesFailWithOneMessage)
-{
-    // A copy of quillfont alone in a folder: the module is in neither of its
-    // places. It is in the current folder and on the library path, which
-    // quillfont must not search.
-    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("alone")));
-    const QString lone = Path("alone/quillfont");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLFONT_EXE), lone));
-    const QString moduleDir = QFileInfo(QStringLiteral(QUILLFONT_MODULE)).absolutePath();
-    const TLaunch launch{lone, moduleDir, {"LD_LIBRARY_PATH=" + moduleDir}};
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("alone/bin")));
+    const QString exe = Path("alone/bin/quillfont");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLFONT_EXE), exe));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("work")));
+    const TLaunch launch{exe, Path("work")};
 
     const Bytes rom = WriteRom("game.rom", ReleaseG(), 61);
     const TFontData data = Decoded(rom);
     const TBitmap32 picture = BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap);
-    WriteBytes(Path("fonts.bmp").toStdString(), EncodeBmp32(picture));
-    QImage image(ExchangeWidth, ExchangeHeight, QImage::Format_ARGB32);
-    for (int y = 0; y < ExchangeHeight; ++y)
-        for (int x = 0; x < ExchangeWidth; ++x)
-            image.setPixel(x, y, picture.Pixel(x, y));
-    ASSERT_TRUE(image.save(Path("fonts.png")));
-    ASSERT_TRUE(image.convertToFormat(QImage::Format_RGB32).save(Path("fonts24.bmp")));  // 24 bits: Qt's reader
 
-    const std::string cannot = " quillfont-qtimage.so, which cannot be loaded: there is no "
-                               + QDir(Path("alone")).filePath("quillfont-qtimage.so").toStdString() + " or ";
-    const struct {
-        const char* Name;
-        QStringList Args;
-        int Status;
-        std::string Error;    // the start of the one line on stderr
-        const char* Written;  // the file it writes, when it succeeds
-    } cases[] = {
-        {"info", {"info", Path("game.rom")}, 0, "", nullptr},
-        {"BMP export", {"export", Path("game.rom"), Path("out.bmp")}, 0, "", "out.bmp"},
-        {"32-bit BMP import", {"import", Path("game.rom"), Path("fonts.bmp"), "-o", Path("new.rom")}, 0, "",
-         "new.rom"},
-        {"PNG export", {"export", Path("game.rom"), Path("out.png")}, 2, "quillfont: PNG pictures need" + cannot,
-         nullptr},
-        {"PNG import", {"import", Path("game.rom"), Path("fonts.png"), "-o", Path("png.rom")}, 2,
-         "quillfont: PNG pictures need" + cannot, nullptr},
-        {"24-bit BMP import", {"import", Path("game.rom"), Path("fonts24.bmp"), "-o", Path("bmp24.rom")}, 2,
-         "quillfont: BMP pictures other than uncompressed 32-bit ones need" + cannot, nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const QStringList before = Entries();
-        const TRun run = Quillfont(c.Args, launch);
-        EXPECT_EQ(run.Status, c.Status) << run.Err;
-        if (c.Status == 0) {
-            EXPECT_EQ(run.Err, "");
-        } else {
-            EXPECT_EQ(run.Err.rfind(c.Error, 0), 0u) << run.Err;
-            EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
-            EXPECT_EQ(run.Out, "");
-        }
-        QStringList expected = before;
-        if (c.Written && !expected.contains(QString::fromLatin1(c.Written))) {
-            expected.append(QString::fromLatin1(c.Written));
-            expected.sort();
-        }
-        EXPECT_EQ(Entries(), expected);
+    const TRun exported = Quillfont({"export", Path("game.rom"), Path("fonts.png")}, launch);
+    ASSERT_EQ(exported.Status, 0) << exported.Err;
+    EXPECT_EQ(exported.Err, "");
+    const QImage png = LoadArgb(Path("fonts.png"));
+    EXPECT_EQ(DifferingPixels(png, picture), 0);
+
+    // Other formats that only Qt's readers take; the picture's pixels are
+    // all code colours, so the import gives back the very ROM.
+    ASSERT_TRUE(png.convertToFormat(QImage::Format_RGB32).save(Path("fonts24.bmp")));
+    ASSERT_TRUE(png.save(Path("fonts.tiff")));
+    for (const char* name : {"fonts.png", "fonts24.bmp", "fonts.tiff"}) {
+        SCOPED_TRACE(name);
+        const QString out = Path(QStringLiteral("from-%1.rom").arg(QLatin1String(name)));
+        const TRun run = Quillfont({"import", Path("game.rom"), Path(QLatin1String(name)), "-o", out}, launch);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        EXPECT_EQ(ReadBytes(out.toStdString()), rom);
     }
-    EXPECT_EQ(ReadBytes(Path("out.bmp").toStdString()), EncodeBmp32(picture));
-    EXPECT_EQ(ReadBytes(Path("new.rom").toStdString()), rom);
-}
-
-TEST_F(QuillfontTest, InstalledLayoutFindsTheModuleUnderLib)
-{
-    // bin/quillfont and the module where `cmake --install` puts it, relative
-    // to the binary; run from a folder without either.
-    const QString exe = Path("prefix/bin/quillfont");
-    const QString module = QDir::cleanPath(Path("prefix/bin/") + QStringLiteral(QUILLFONT_MODULE_INSTALL_DIR)
-                                           + "/" + QFileInfo(QStringLiteral(QUILLFONT_MODULE)).fileName());
-    ASSERT_TRUE(module.startsWith(Path("prefix/"))) << module.toStdString();
-    ASSERT_TRUE(QDir().mkpath(Path("prefix/bin")));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(module).absolutePath()));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLFONT_EXE), exe));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLFONT_MODULE), module));
-
-    const Bytes rom = WriteRom("game.rom", ReleaseMK(), 71);
-    const TFontData data = Decoded(rom);
-    const TRun run = Quillfont({"export", Path("game.rom"), Path("fonts.png")}, TLaunch{exe, dir_.path(), {}});
-    ASSERT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(DifferingPixels(LoadArgb(Path("fonts.png")),
-                              BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap)),
-              0);
 }
 
 TEST_F(QuillfontTest, UsageErrorsGiveStatus1AndAHint)

@@ -1,7 +1,7 @@
 // ReadPicture with a general decoder of the test's own: which pictures our
 // readers take themselves, which go to the decoder and under what format
 // name, and that the decoder's answers and errors come through unchanged.
-// This is the seam quillfont uses to keep Qt's readers in a module.
+// The seam lets these tests stand in for Qt's readers and make them fail.
 #include "LittleEndian.h"
 #include "exchange/ExchangeCore.h"
 
