@@ -1,21 +1,28 @@
-// In-process benchmarks of the editor, each beside the plain operation its
+// In-process benchmarks of the editor, each beside the plain Qt program its
 // target is a ratio of, so that both are measured in the same run:
 //
 //   PaintEvent_MouseEvent   one move with a button held over the edit box,
 //                  as a real mouse event: the strip pixel, both views
 //                  rebuilt, both boxes repainted through the real widgets
 //                  (offscreen platform), then the event loop's pass
-//   MemcpyBoxes    memcpy of the two boxes' pixels (500 x 21 + 500 x 300)
+//   Scribble_MouseEvent     the same moves sent to a bare pair of widgets of
+//                  the boxes' sizes (500 x 21 and 500 x 300) that each keep
+//                  a QImage: a line drawn into each image with QPainter,
+//                  both widgets update()d and repainted from their images
+//                  in the event loop's pass (the idiom of Qt's scribble
+//                  example)
 //   RenderViewsOnly, RepaintBoxesOnly   the two halves of a paint event, for
 //                  diagnosis
 //
-//   OpenRom        LoadFont of a 4 MiB generated ROM, then InitEditor with
-//                  both views drawn, and the event-loop pass that repaints
-//                  the boxes
-//   ReadRomFile    reading the same file into memory, nothing else
+//   OpenRom        a 4 MiB generated ROM opened as "Open ROM" opens it once
+//                  its dialog named the file, and the event-loop pass that
+//                  shows the editing area (the ROM is closed before each
+//                  open, outside the timing)
+//   ReadRomFile    reading the same file into a QByteArray, nothing else
 //
 // bench/run.py runs this binary with interleaved repetitions and reports the
 // medians and ratios.
+#include "AppSetup.h"
 #include "MainUnit.h"
 #include "PaintBox32.h"
 #include "editor/Views.h"
@@ -25,19 +32,16 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -74,7 +78,89 @@ public:
     }
 };
 
-// The window with a generated ROM open, shared by the benchmarks.
+// ---- The baseline of the paint event: Qt's scribble idiom ------------------
+
+// A widget that keeps a QImage of its own size and shows it: drawing goes
+// into the image with QPainter, then update(); paintEvent draws the exposed
+// part of the image.
+class TScribbleArea : public QWidget {
+public:
+    TScribbleArea(QSize size, QWidget* parent) : QWidget(parent), image_(size, QImage::Format_RGB32)
+    {
+        setAttribute(Qt::WA_StaticContents);
+        image_.fill(Qt::white);
+        resize(size);
+    }
+
+    void DrawLine(QPoint from, QPoint to)
+    {
+        QPainter painter(&image_);
+        painter.setPen(QPen(Qt::blue, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawLine(from, to);
+        update();  // the whole widget, as the editor repaints each box whole
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        const QRect r = event->rect();
+        painter.drawImage(r, image_, r);
+    }
+
+private:
+    QImage image_;
+};
+
+// The pair, placed in a window of the editor's client size where the editor
+// places its boxes. A move with the primary button held over the large one
+// draws a line from the last point into it, and the same stretch of x into
+// the small one, and both are repainted.
+class TScribblePair : public QWidget {
+public:
+    TScribblePair()
+    {
+        setFixedSize(517, 473);
+        Overview = new TScribbleArea(QSize(kBoxWidth, kOverviewHeight), this);
+        Overview->move(8, 39);
+        Edit = new TEditArea(QSize(kBoxWidth, kEditHeight), this, *this);
+        Edit->move(8, 89);
+    }
+
+    TScribbleArea* Overview = nullptr;
+    TScribbleArea* Edit = nullptr;
+
+private:
+    class TEditArea : public TScribbleArea {
+    public:
+        TEditArea(QSize size, QWidget* parent, TScribblePair& pair) : TScribbleArea(size, parent), pair_(pair) {}
+
+    protected:
+        void mousePressEvent(QMouseEvent* event) override
+        {
+            if (event->button() == Qt::LeftButton)
+                last_ = event->position().toPoint();
+        }
+        void mouseMoveEvent(QMouseEvent* event) override
+        {
+            if (!(event->buttons() & Qt::LeftButton))
+                return;
+            const QPoint p = event->position().toPoint();
+            DrawLine(last_, p);
+            pair_.Overview->DrawLine(QPoint(last_.x(), kOverviewHeight / 2), QPoint(p.x(), kOverviewHeight / 2));
+            last_ = p;
+        }
+
+    private:
+        TScribblePair& pair_;
+        QPoint last_;
+    };
+};
+
+// ---- The shared set-up ----------------------------------------------------
+
+// The window with a generated ROM open, and the scribble pair, shared by the
+// benchmarks.
 struct TBenchWorld {
     QTemporaryDir Dir;
     QString RomPath;
@@ -82,6 +168,8 @@ struct TBenchWorld {
     TPaintBox32* OverviewBox = nullptr;
     TPaintBox32* EditBox = nullptr;
     TPaintCounter OverviewPaints, EditPaints;
+    TScribblePair* Scribble = nullptr;
+    TPaintCounter ScribbleOverviewPaints, ScribbleEditPaints;
 
     bool Open()
     {
@@ -98,13 +186,21 @@ struct TBenchWorld {
         QCoreApplication::processEvents();
         OverviewBox = Form->findChild<TPaintBox32*>(QStringLiteral("FontPaintBox"));
         EditBox = Form->findChild<TPaintBox32*>(QStringLiteral("EditPaintBox"));
-        if (!Form->Session().Fonts().RomLoaded || !OverviewBox || !EditBox)
+        if (!Form->Session().Editing() || !OverviewBox || !EditBox)
             return Report("the ROM did not open");
         if (!EditBox->isVisible() || EditBox->size() != QSize(kBoxWidth, kEditHeight)
             || OverviewBox->size() != QSize(kBoxWidth, kOverviewHeight))
             return Report("the boxes are not shown at 500 x 21 and 500 x 300");
         OverviewBox->installEventFilter(&OverviewPaints);
         EditBox->installEventFilter(&EditPaints);
+
+        Scribble = new TScribblePair;
+        Scribble->show();
+        if (!QTest::qWaitForWindowExposed(Scribble))
+            return Report("the scribble window was not exposed");
+        Scribble->Overview->installEventFilter(&ScribbleOverviewPaints);
+        Scribble->Edit->installEventFilter(&ScribbleEditPaints);
+        QCoreApplication::processEvents();
         return true;
     }
 
@@ -130,61 +226,59 @@ QPoint MovePosition(std::int64_t i, bool newCell)
     return {(cell % 10) * 50 + 25, (cell / 10) * 42 + 21};
 }
 
-void SetPaintCounters(benchmark::State& state, long overviewBefore, long editBefore)
+void SetPaintCounters(benchmark::State& state, const TPaintCounter& overview, long overviewBefore,
+                      const TPaintCounter& edit, long editBefore)
 {
     const double n = double(state.iterations());
-    state.counters["overview_paints"] = double(g_world->OverviewPaints.Count - overviewBefore) / n;
-    state.counters["edit_paints"] = double(g_world->EditPaints.Count - editBefore) / n;
+    state.counters["overview_paints"] = double(overview.Count - overviewBefore) / n;
+    state.counters["edit_paints"] = double(edit.Count - editBefore) / n;
 }
 
-// ---- Target 1: one paint event --------------------------------------------
-
-void BM_MemcpyBoxes(benchmark::State& state)
+// A press, `state`'s moves and a release with the primary button, as real
+// mouse events sent to `target`, each move followed by the event loop's
+// pass that repaints.
+void DragOver(benchmark::State& state, QWidget* target, bool newCell)
 {
-    std::vector<std::uint32_t> overviewSrc(std::size_t(kBoxWidth * kOverviewHeight), 0xFF336699u);
-    std::vector<std::uint32_t> editSrc(std::size_t(kBoxWidth * kEditHeight), 0xFF996633u);
-    std::vector<std::uint32_t> overviewDst(overviewSrc.size(), 1u), editDst(editSrc.size(), 1u);
-    for (auto _ : state) {
-        std::memcpy(overviewDst.data(), overviewSrc.data(), overviewSrc.size() * 4);
-        std::memcpy(editDst.data(), editSrc.data(), editSrc.size() * 4);
-        benchmark::DoNotOptimize(overviewDst.data());
-        benchmark::DoNotOptimize(editDst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(overviewSrc.size() + editSrc.size()) * 4);
-}
-BENCHMARK(BM_MemcpyBoxes);
-
-// A real mouse move event with the primary button held, delivered to the edit
-// box, and the event loop pass that follows it (the label's repaint).
-void BM_PaintEvent_MouseEvent(benchmark::State& state)
-{
-    TPaintBox32* box = g_world->EditBox;
-    const bool newCell = state.range(0) != 0;
-    const auto send = [box](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(p), QPointF(box->mapToGlobal(p)), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(box, &event);
+    const auto send = [target](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(p), QPointF(target->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
     };
     send(QEvent::MouseButtonPress, MovePosition(0, newCell), Qt::LeftButton, Qt::LeftButton);
     QCoreApplication::processEvents();
-    const long overviewBefore = g_world->OverviewPaints.Count, editBefore = g_world->EditPaints.Count;
     std::int64_t i = 1;
     for (auto _ : state) {
         send(QEvent::MouseMove, MovePosition(i++, newCell), Qt::NoButton, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    SetPaintCounters(state, overviewBefore, editBefore);
     send(QEvent::MouseButtonRelease, MovePosition(i, newCell), Qt::LeftButton, Qt::NoButton);
     QCoreApplication::processEvents();
+}
+
+// ---- Target 1: one paint event --------------------------------------------
+
+void BM_PaintEvent_MouseEvent(benchmark::State& state)
+{
+    const long overviewBefore = g_world->OverviewPaints.Count, editBefore = g_world->EditPaints.Count;
+    DragOver(state, g_world->EditBox, state.range(0) != 0);
+    SetPaintCounters(state, g_world->OverviewPaints, overviewBefore, g_world->EditPaints, editBefore);
     if (g_world->Form->Session().Editor().MouseDrawing)
         state.SkipWithError("the release did not end painting");
 }
 BENCHMARK(BM_PaintEvent_MouseEvent)->ArgName("new_cell")->Arg(0)->Arg(1);
 
+void BM_Scribble_MouseEvent(benchmark::State& state)
+{
+    const long overviewBefore = g_world->ScribbleOverviewPaints.Count;
+    const long editBefore = g_world->ScribbleEditPaints.Count;
+    DragOver(state, g_world->Scribble->Edit, state.range(0) != 0);
+    SetPaintCounters(state, g_world->ScribbleOverviewPaints, overviewBefore, g_world->ScribbleEditPaints, editBefore);
+}
+BENCHMARK(BM_Scribble_MouseEvent)->ArgName("new_cell")->Arg(0)->Arg(1);
+
 // For diagnosis: the two views rendered into their buffers, without widgets.
 void BM_RenderViewsOnly(benchmark::State& state)
 {
-    const TEditorState& ed = g_world->Form->Editor;
+    const TEditorState& ed = g_world->Form->Session().Editor();
     TBitmap32 cursorStrip, overview(kBoxWidth, kOverviewHeight), edit(kBoxWidth, kEditHeight);
     std::int64_t i = 0;
     for (auto _ : state) {
@@ -207,7 +301,7 @@ void BM_RepaintBoxesOnly(benchmark::State& state)
         g_world->EditBox->Repaint();
         QCoreApplication::processEvents();
     }
-    SetPaintCounters(state, overviewBefore, editBefore);
+    SetPaintCounters(state, g_world->OverviewPaints, overviewBefore, g_world->EditPaints, editBefore);
 }
 BENCHMARK(BM_RepaintBoxesOnly);
 
@@ -215,25 +309,19 @@ BENCHMARK(BM_RepaintBoxesOnly);
 
 void BM_ReadRomFile(benchmark::State& state)
 {
-    const QByteArray path = QFile::encodeName(g_world->RomPath);
     for (auto _ : state) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
+        QFile file(g_world->RomPath);
+        if (!file.open(QIODevice::ReadOnly)) {
             state.SkipWithError("cannot open the ROM");
             break;
         }
-        std::vector<std::uint8_t> bytes(std::size_t(st.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += std::size_t(n);
-        }
-        ::close(fd);
-        benchmark::DoNotOptimize(bytes.data());
+        const QByteArray bytes = file.readAll();
+        benchmark::DoNotOptimize(bytes.constData());
         benchmark::ClobberMemory();
+        if (std::size_t(bytes.size()) != kRomSize) {
+            state.SkipWithError("the ROM was not read whole");
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(kRomSize));
 }
@@ -244,13 +332,15 @@ void BM_OpenRom(benchmark::State& state)
     TMainForm& form = *g_world->Form;
     const long overviewBefore = g_world->OverviewPaints.Count, editBefore = g_world->EditPaints.Count;
     for (auto _ : state) {
-        form.LoadFont(g_world->RomPath);
-        form.InitEditor(0, 0);
-        QCoreApplication::processEvents();  // the boxes' repaint
+        state.PauseTiming();
+        form.Session().CloseRom();
+        state.ResumeTiming();
+        form.OpenRomFile(g_world->RomPath);
+        QCoreApplication::processEvents();  // the editing area shown and painted
     }
-    SetPaintCounters(state, overviewBefore, editBefore);
-    if (!form.Session().Fonts().RomLoaded || form.Session().Fonts().RomImage.size() != kRomSize)
-        state.SkipWithError("the ROM was not loaded");
+    SetPaintCounters(state, g_world->OverviewPaints, overviewBefore, g_world->EditPaints, editBefore);
+    if (!form.Session().Editing() || form.Session().Fonts().RomImage.size() != kRomSize)
+        state.SkipWithError("the ROM was not opened");
     state.SetBytesProcessed(state.iterations() * std::int64_t(kRomSize));
 }
 BENCHMARK(BM_OpenRom);
@@ -267,12 +357,14 @@ int main(int argc, char** argv)
         return 1;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    SetUpApplication();  // as main() does: the editor's style and font
     TBenchWorld world;
     if (!world.Open())
         return 1;
     g_world = &world;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    delete world.Scribble;
     delete world.Form;
     return 0;
 }

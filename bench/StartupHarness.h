@@ -4,10 +4,14 @@
 // expose, lets the event loop paint, then prints one line of figures and
 // quits:
 //
-//   shown_ms=<main() to the first expose> done_ms=<main() to the figures>
-//   rss_kb=<VmRSS> hwm_kb=<VmHWM>
+//   shown_ms=<main() to the first expose> done_ms=<main() to the first paint>
+//   painted_ns=<CLOCK_MONOTONIC at the first paint> paint_cpu_ms=<process CPU time
+//   to the first paint> rss_kb=<VmRSS> hwm_kb=<VmHWM>
 //
-// bench/startup.py times each process from spawn to exit around this.
+// bench/startup.py takes the time of the spawn on the same clock, so that
+// painted_ns less the spawn is the start-up as a user sees it, including
+// the loading of the libraries before main(); paint_cpu_ms counts from the
+// process's start too.
 #pragma once
 
 #include <QApplication>
@@ -19,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 namespace harness {
@@ -41,6 +46,14 @@ inline long StatusKb(const char* field)
         }
     std::fclose(f);
     return value;
+}
+
+// A clock's reading in ns.
+inline long long ClockNs(clockid_t clock)
+{
+    timespec ts {};
+    clock_gettime(clock, &ts);
+    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
 inline double MsSince(TClock::time_point t)
@@ -81,8 +94,10 @@ inline int Run(QApplication& app, QWidget& window, const std::function<bool()>& 
         shownMs = MsSince(started);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        std::printf("shown_ms=%.3f done_ms=%.3f rss_kb=%ld hwm_kb=%ld\n", shownMs, MsSince(started), StatusKb("VmRSS"),
-                    StatusKb("VmHWM"));
+        const long long paintedNs = ClockNs(CLOCK_MONOTONIC);
+        const double cpuMs = double(ClockNs(CLOCK_PROCESS_CPUTIME_ID)) / 1e6;
+        std::printf("shown_ms=%.3f done_ms=%.3f painted_ns=%lld paint_cpu_ms=%.3f rss_kb=%ld hwm_kb=%ld\n", shownMs,
+                    MsSince(started), paintedNs, cpuMs, StatusKb("VmRSS"), StatusKb("VmHWM"));
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });

@@ -1,10 +1,28 @@
 #!/usr/bin/env python3
 """Runs every benchmark and prints the table of targets (`make bench`).
 
-In-process (qfe_bench, Google Benchmark, offscreen platform): repetitions
-interleaved in random order, so that a slow spell of the machine hits a
-target's figure and its baseline alike; the figure of each benchmark is the
-median over the repetitions. Whole processes: bench/startup.py.
+Every target is the editor's figure over a plain Qt program's doing the
+same job, both measured in the same run:
+
+  1. one paint event (a pointer move with the button held, inside a cell
+     and into another cell) against a bare widget pair that repaints two
+     images of the boxes' sizes (Qt's scribble idiom)           limit 1.5x
+  2. opening a 4 MiB ROM against reading the file              limit 1.5x
+  3. start-up to the first paint, and resident memory then, with a 4 MiB
+     ROM open, against a plain Qt window with one text label that holds
+     the ROM's bytes                                           limit 1.25x
+  4. `quillfont export` against a process that links the same Qt
+     libraries and does nothing                                 limit 1.3x
+
+The figures are CPU time: the machine is shared, and the wall time also
+counts the time a program waited for a core (the wall times are printed
+beside). In-process (qfe_bench, Google Benchmark, offscreen platform): the
+thread's CPU time, repetitions interleaved in random order, so that a slow
+spell of the machine hits a target's figure and its baseline alike; the
+figure of each benchmark is the median over the repetitions. Whole
+processes (bench/startup.py): the process's CPU time, the median of the
+rounds. The spread is that of the ratios taken repetition by repetition
+(round by round): its quartiles.
 
 Usage: bench/run.py [--build-dir build-bench] [--repetitions 15] [--runs 15]
        [--platform xvfb|offscreen] [--markdown FILE]
@@ -24,15 +42,25 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # (label, measured benchmark, baseline benchmark, limit)
 IN_PROCESS_TARGETS = [
     ("1. Paint event, pointer moving inside a cell",
-     "BM_PaintEvent_MouseEvent/new_cell:0", "BM_MemcpyBoxes", 3.0),
+     "BM_PaintEvent_MouseEvent/new_cell:0", "BM_Scribble_MouseEvent/new_cell:0", 1.5),
     ("1. Paint event, pointer entering another cell",
-     "BM_PaintEvent_MouseEvent/new_cell:1", "BM_MemcpyBoxes", 3.0),
-    ("2. Open a 4 MiB ROM (LoadFont + InitEditor, views drawn)",
+     "BM_PaintEvent_MouseEvent/new_cell:1", "BM_Scribble_MouseEvent/new_cell:1", 1.5),
+    ("2. Open a 4 MiB ROM (read, checked, decoded, editing area shown and painted)",
      "BM_OpenRom", "BM_ReadRomFile", 1.5),
 ]
 
 
+def quartiles(values):
+    values = sorted(values)
+    if len(values) < 2:
+        return values[0], values[0]
+    q = statistics.quantiles(values, n=4)
+    return q[0], q[2]
+
+
 def run_in_process(build_dir, repetitions):
+    """Medians of each benchmark (cpu_us, wall_us) and, per benchmark, the
+    CPU time of each repetition by its index (for the spread)."""
     binary = os.path.join(build_dir, "bench", "qfe_bench")
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         done = subprocess.run([binary, "--benchmark_repetitions=%d" % repetitions,
@@ -47,10 +75,12 @@ def run_in_process(build_dir, repetitions):
         if b.get("run_type") != "iteration" or b.get("error_occurred"):
             continue
         scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
-        entry = samples.setdefault(b["run_name"], {"cpu_us": [], "wall_us": []})
+        entry = samples.setdefault(b["run_name"], {"cpu_us": [], "wall_us": [], "by_repetition": {}})
         entry["cpu_us"].append(b["cpu_time"] * scale)
         entry["wall_us"].append(b["real_time"] * scale)
-    return {name: {k: statistics.median(v) for k, v in s.items()} for name, s in samples.items()}
+        entry["by_repetition"][b.get("repetition_index", len(entry["cpu_us"]) - 1)] = b["cpu_time"] * scale
+    return {name: {"cpu_us": statistics.median(s["cpu_us"]), "wall_us": statistics.median(s["wall_us"]),
+                   "by_repetition": s["by_repetition"]} for name, s in samples.items()}
 
 
 def run_processes(build_dir, runs, platform):
@@ -66,32 +96,49 @@ def verdict(ratio, limit):
 
 
 def table(bench, procs, repetitions):
-    rows = []
+    rows = []  # (label, measured, baseline, ratio, (q1, q3), limit or None)
     for label, measured, baseline, limit in IN_PROCESS_TARGETS:
-        m, b = bench[measured]["cpu_us"], bench[baseline]["cpu_us"]
-        rows.append((label, "%.1f µs" % m, "%.1f µs" % b, m / b, limit))
+        m, b = bench[measured], bench[baseline]
+        pairs = [m["by_repetition"][k] / b["by_repetition"][k] for k in m["by_repetition"] if k in b["by_repetition"]]
+        rows.append((label, "%.1f µs" % m["cpu_us"], "%.1f µs" % b["cpu_us"], m["cpu_us"] / b["cpu_us"],
+                     quartiles(pairs), limit))
     s = procs["startup"]
-    b = s["baseline"]["wall_ms"]
-    e = s["editor_no_rom"]["wall_ms"]
-    rows.append(("3. Start-up, spawn to exit, no ROM (start picture)", "%.1f ms" % e, "%.1f ms" % b, e / b, 1.25))
-    e = s["editor"]["wall_ms"]
-    rows.append(("3. Start-up, spawn to exit, ROM on the command line", "%.1f ms" % e, "%.1f ms" % b, e / b, 1.25))
-    e, b = s["editor"]["rss_kb"] / 1024, s["baseline"]["rss_kb"] / 1024
-    rows.append(("3. Resident memory (VmRSS), ROM open", "%.1f MiB" % e, "%.1f MiB" % b, e / b, 1.25))
-    c = procs["cli"]
-    if c is not None:
-        e, b = c["quillfont"]["wall_ms"], c["baseline"]["wall_ms"]
-        rows.append(("4. quillfont export of a 4 MiB ROM (output on tmpfs), spawn to exit", "%.1f ms" % e, "%.1f ms" % b, e / b, 1.3))
-    else:
-        rows.append(("4. quillfont export of a 4 MiB ROM (output on tmpfs), spawn to exit", "not built", "", None, 1.3))
+    spread = s["spread"]
 
-    lines = ["| Target | Measured (median) | Baseline (median) | Ratio | Limit | |",
-             "|---|---:|---:|---:|---:|---|"]
-    for label, m, b, ratio, limit in rows:
+    def process_row(label, name, base, key, unit, scale, limit):
+        m, b = s[name][key] / scale, s[base][key] / scale
+        lo, q1, med, q3, hi = spread["%s/%s/%s" % (name, base, key)]
+        rows.append((label, ("%.1f " + unit) % m, ("%.1f " + unit) % b, m / b, (q1, q3), limit))
+
+    process_row("3. Start-up to the first paint, 4 MiB ROM open (CPU time)", "editor", "baseline",
+                "paint_cpu_ms", "ms", 1, 1.25)
+    process_row("3. Resident memory at the first paint, 4 MiB ROM open (VmRSS)", "editor", "baseline",
+                "rss_kb", "MiB", 1024, 1.25)
+    c = procs["cli"]
+    label = "4. quillfont export of a 4 MiB ROM, output on tmpfs (CPU time, spawn to exit)"
+    if c is not None:
+        m, b = c["quillfont"]["cpu_ms"], c["baseline"]["cpu_ms"]
+        lo, q1, med, q3, hi = c["spread"]["quillfont/baseline/cpu_ms"]
+        rows.append((label, "%.1f ms" % m, "%.1f ms" % b, m / b, (q1, q3), 1.3))
+    else:
+        rows.append((label, "not built", "", None, None, 1.3))
+    # For information: the same start-up in wall time, and the start without a ROM.
+    process_row("(info) Start-up to the first paint, 4 MiB ROM open (wall time)", "editor", "baseline",
+                "first_paint_ms", "ms", 1, None)
+    process_row("(info) Start-up to the first paint, no ROM (CPU time)", "editor_no_rom", "baseline_no_rom",
+                "paint_cpu_ms", "ms", 1, None)
+    process_row("(info) Resident memory at the first paint, no ROM", "editor_no_rom", "baseline_no_rom",
+                "rss_kb", "MiB", 1024, None)
+
+    lines = ["| Target | Measured (median) | Baseline (median) | Ratio | Spread (quartiles) | Limit | |",
+             "|---|---:|---:|---:|---:|---:|---|"]
+    for label, m, b, ratio, quarts, limit in rows:
         if ratio is None:
-            lines.append("| %s | %s | | | %.2fx | |" % (label, m, limit))
-        else:
-            lines.append("| %s | %s | %s | %.2fx | %.2fx | %s |" % (label, m, b, ratio, limit, verdict(ratio, limit)))
+            lines.append("| %s | %s | | | | %.2fx | |" % (label, m, limit))
+            continue
+        lines.append("| %s | %s | %s | %.2fx | %.2fx to %.2fx | %s | %s |"
+                     % (label, m, b, ratio, quarts[0], quarts[1], "%.2fx" % limit if limit else "",
+                        verdict(ratio, limit) if limit else ""))
 
     details = ["", "In-process figures: thread CPU time, median of %d interleaved repetitions "
                "(wall time beside it, in µs):" % repetitions, ""]
@@ -99,27 +146,31 @@ def table(bench, procs, repetitions):
     details.append("|---|---:|---:|")
     for name in sorted(bench):
         details.append("| %s | %.1f | %.1f |" % (name, bench[name]["cpu_us"], bench[name]["wall_us"]))
-    details += ["", "Whole processes (%s platform, median of %d runs; CPU = user + system):"
-                % (procs["platform"], procs["runs"]), ""]
-    details.append("| Program | Spawn to exit (ms) | CPU (ms) | main() to first expose (ms) | VmRSS (MiB) |")
-    details.append("|---|---:|---:|---:|---:|")
-    for name, label in (("editor", "editor, ROM on the command line"), ("editor_no_rom", "editor, no ROM"),
-                        ("baseline", "empty 517 x 473 window"),
-                        ("text_window", "same window with one text label")):
+    details += ["", "Whole processes (%s platform, median of %d rounds; CPU time counted from the process's "
+                "start):" % (procs["platform"], procs["runs"]), ""]
+    details.append("| Program | Spawn to first paint (ms) | CPU to first paint (ms) | Spawn to exit (ms) "
+                   "| CPU to exit (ms) | VmRSS at first paint (MiB) |")
+    details.append("|---|---:|---:|---:|---:|---:|")
+    for name, label in (("editor", "editor, 4 MiB ROM on the command line"),
+                        ("baseline", "one-label window holding the 4 MiB ROM"),
+                        ("editor_no_rom", "editor, no ROM (start picture)"),
+                        ("baseline_no_rom", "one-label window, no ROM")):
         f = s[name]
-        details.append("| %s | %.1f | %.1f | %.1f | %.1f |" % (label, f["wall_ms"], f["cpu_ms"], f["shown_ms"],
-                                                              f["rss_kb"] / 1024))
+        details.append("| %s | %.1f | %.1f | %.1f | %.1f | %.1f |" % (label, f["first_paint_ms"], f["paint_cpu_ms"],
+                                                                      f["wall_ms"], f["cpu_ms"], f["rss_kb"] / 1024))
     if c is not None:
+        details += ["", "Command line (median of %d rounds; Qt libraries of both: %s):"
+                    % (procs["runs"] * 2, ", ".join(c["qt_libraries"])), ""]
+        details.append("| Program | Spawn to exit (ms) | CPU (ms) |")
+        details.append("|---|---:|---:|")
         rows_cli = [("quillfont", "quillfont export (output on tmpfs)"),
                     ("quillfont_disk", "quillfont export (output on the disk, for information)"),
-                    ("baseline", "QCoreApplication only")]
+                    ("baseline", "same Qt libraries, QCoreApplication only")]
         if not c.get("output_on_tmpfs", True):
             rows_cli[0] = ("quillfont", "quillfont export (no /dev/shm: output in the temporary folder)")
         for name, label in rows_cli:
-            if name not in c:  # results of an older startup.py
-                continue
             f = c[name]
-            details.append("| %s | %.1f | %.1f | | |" % (label, f["wall_ms"], f["cpu_ms"]))
+            details.append("| %s | %.1f | %.1f |" % (label, f["wall_ms"], f["cpu_ms"]))
     return "\n".join(lines + details) + "\n"
 
 

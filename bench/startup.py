@@ -1,33 +1,40 @@
 #!/usr/bin/env python3
-"""Whole-process measurements, each against a baseline program run
+"""Whole-process measurements, each against a plain Qt program run
 alternately with it in the same session:
 
-  startup   qfe_startup_editor (the editor started as main() starts it:
-            with a 4 MiB ROM named on the command line, opened before the
-            first paint; and without one, showing its start picture) against
-            qfe_startup_baseline (an empty 517 x 473 Qt main window): wall
-            time from spawn to exit, and VmRSS once shown (with the ROM
-            open). For reference also the baseline with one line of text
-            (--text).
+  startup   qfe_startup_editor (the editor started as main() starts it,
+            with a 4 MiB ROM named on the command line and opened before
+            the first paint) against qfe_startup_baseline (a plain Qt main
+            window of the editor's client size, 517 x 473, with one text
+            label that holds the same ROM's bytes, read whole): the time
+            from spawn to the end of the first paint, the process's CPU time
+            to then, and VmRSS then. For information also both programs
+            without a ROM (the editor then paints its start picture).
   cli       `quillfont export ROM OUT.bmp` of the same ROM against
-            qfe_coreapp_baseline (a QCoreApplication started and left):
-            wall time from spawn to exit. OUT.bmp is on tmpfs (/dev/shm,
-            or the temporary folder where there is none): the export syncs
-            its output before renaming it over the old file, and on a disk
-            that sync alone outweighs the rest. The same export onto the
-            disk (the temporary folder) is measured beside it, for
-            information.
+            qfe_cli_baseline (a process that links the Qt libraries
+            quillfont links, starts a QCoreApplication and exits): wall time
+            from spawn to exit. OUT.bmp is on tmpfs (/dev/shm, or the
+            temporary folder where there is none): the export syncs its
+            output before renaming it over the old file, and on a disk that
+            sync alone outweighs the rest. The same export onto the disk
+            (the temporary folder) is measured beside it, for information.
 
-Beside the wall time each process's CPU time (user + system) is recorded:
-on a busy machine it is the steadier figure.
+Beside the wall times each process's CPU time is recorded: on a busy
+machine it is the steadier figure.
 
-Every figure is the median of --runs runs after one discarded warm-up run of
-each program. The window programs run on an X server of their own (Xvfb,
-started through xvfb-run for the whole session) or, with --platform
-offscreen, on Qt's offscreen platform.
+Every figure is the median of --runs rounds after one discarded warm-up run
+of each program; in each round every program runs once, in alternating
+order. The ratio of a round (a program's figure over its baseline's in the
+same round) gives the spread. The window programs run on an X server of
+their own (Xvfb, started through xvfb-run for the whole session) or, with
+--platform offscreen, on Qt's offscreen platform.
+
+--editor-from OTHER_BUILD runs the editor harness of another build folder
+as a third program beside this one's (as "editor_other"): the way to
+measure a change to the editor with and without it in the same session.
 
 Usage: bench/startup.py --build-dir build-bench [--runs 15] [--platform xvfb]
-       [--json results.json]
+       [--editor-from OTHER_BUILD] [--json results.json]
 """
 
 import argparse
@@ -52,21 +59,23 @@ def run_timed(cmd, env):
     """Runs cmd; returns (figures, stdout) with the wall time from spawn to
     exit and the CPU time (user + system) of the process, in ms."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        start = time.perf_counter()
+        start = time.monotonic_ns()  # CLOCK_MONOTONIC, the clock of the harnesses' painted_ns
         proc = subprocess.Popen(cmd, env=env, stdout=out, stderr=err)
         _, status, usage = os.wait4(proc.pid, 0)
-        wall = time.perf_counter() - start
+        wall = (time.monotonic_ns() - start) / 1e9
         proc.returncode = os.waitstatus_to_exitcode(status)
         out.seek(0)
         err.seek(0)
         if proc.returncode != 0:
             raise RuntimeError("%s exited with %d:\n%s" % (" ".join(cmd), proc.returncode, err.read().decode()))
-        figures = {"wall_ms": wall * 1000.0, "cpu_ms": (usage.ru_utime + usage.ru_stime) * 1000.0}
+        figures = {"wall_ms": wall * 1000.0, "cpu_ms": (usage.ru_utime + usage.ru_stime) * 1000.0,
+                   "spawn_ns": float(start)}
         return figures, out.read().decode()
 
 
 def parse_figures(stdout):
-    """The harness line: shown_ms=.. done_ms=.. rss_kb=.. hwm_kb=.."""
+    """The harness line: shown_ms=.. done_ms=.. painted_ns=.. paint_cpu_ms=..
+    rss_kb=.. hwm_kb=.."""
     for line in stdout.splitlines():
         if line.startswith("shown_ms="):
             return {k: float(v) for k, v in (item.split("=") for item in line.split())}
@@ -93,7 +102,25 @@ def medians(samples):
     return {k: statistics.median(s[k] for s in samples) for k in keys}
 
 
-def measure_startup(build_dir, rom, runs, env):
+def spread(results, name, baseline, key):
+    """The ratios of `name` over `baseline` round by round: (lowest, lower
+    quartile, median, upper quartile, highest)."""
+    ratios = sorted(m[key] / b[key] for m, b in zip(results[name], results[baseline]))
+    if len(ratios) < 2:
+        return (ratios[0],) * 5
+    q = statistics.quantiles(ratios, n=4)
+    return (ratios[0], q[0], statistics.median(ratios), q[2], ratios[-1])
+
+
+def summarise(results, pairs):
+    """Medians of every program, and the round-by-round spread of each
+    (name, baseline, key) in `pairs`."""
+    figures = {name: medians(samples) for name, samples in results.items()}
+    figures["spread"] = {"%s/%s/%s" % p: spread(results, *p) for p in pairs}
+    return figures
+
+
+def measure_startup(build_dir, rom, runs, env, editor_from=None):
     editor = bench_path(build_dir, "qfe_startup_editor")
     baseline = bench_path(build_dir, "qfe_startup_baseline")
 
@@ -101,12 +128,27 @@ def measure_startup(build_dir, rom, runs, env):
         def once():
             figures, out = run_timed(cmd, env)
             figures.update(parse_figures(out))
+            figures["first_paint_ms"] = (figures["painted_ns"] - figures["spawn_ns"]) / 1e6
             return figures
         return once
 
-    results = alternate({"editor": program([editor, rom]), "editor_no_rom": program([editor]),
-                         "baseline": program([baseline]), "text_window": program([baseline, "--text"])}, runs)
-    return {name: medians(samples) for name, samples in results.items()}
+    programs = {"editor": program([editor, rom]), "baseline": program([baseline, rom]),
+                "editor_no_rom": program([editor]), "baseline_no_rom": program([baseline])}
+    pairs = [("editor", "baseline", "first_paint_ms"), ("editor", "baseline", "paint_cpu_ms"),
+             ("editor", "baseline", "rss_kb"), ("editor_no_rom", "baseline_no_rom", "first_paint_ms"),
+             ("editor_no_rom", "baseline_no_rom", "paint_cpu_ms"), ("editor_no_rom", "baseline_no_rom", "rss_kb")]
+    if editor_from:
+        programs["editor_other"] = program([bench_path(os.path.abspath(editor_from), "qfe_startup_editor"), rom])
+        pairs += [("editor_other", "baseline", "first_paint_ms"), ("editor_other", "baseline", "paint_cpu_ms"),
+                  ("editor_other", "baseline", "rss_kb"), ("editor_other", "editor", "first_paint_ms"),
+                  ("editor_other", "editor", "paint_cpu_ms"), ("editor_other", "editor", "rss_kb")]
+    return summarise(alternate(programs, runs), pairs)
+
+
+def qt_libraries(binary):
+    """The Qt libraries `binary` loads, by name (from ldd)."""
+    out = subprocess.run(["ldd", binary], check=True, capture_output=True, text=True).stdout
+    return sorted({line.split()[0] for line in out.splitlines() if line.strip().startswith("libQt")})
 
 
 TMPFS = "/dev/shm"
@@ -121,13 +163,17 @@ def tmpfs_folder(fallback):
 
 
 def measure_cli(build_dir, rom, runs, env, workdir):
-    """quillfont export against the QCoreApplication baseline. "quillfont"
-    writes onto tmpfs (the target's figure), "quillfont_disk" onto the
-    disk's temporary folder (information only)."""
+    """quillfont export against the baseline process that links the same Qt
+    libraries. "quillfont" writes onto tmpfs (the target's figure),
+    "quillfont_disk" onto the disk's temporary folder (information only)."""
     quillfont = os.path.join(build_dir, "src", "cli", "quillfont")
     if not os.path.exists(quillfont):
         return None
-    baseline = bench_path(build_dir, "qfe_coreapp_baseline")
+    baseline = bench_path(build_dir, "qfe_cli_baseline")
+    libraries = qt_libraries(quillfont)
+    if qt_libraries(baseline) != libraries:
+        raise RuntimeError("the baseline links other Qt libraries than quillfont: %s against %s"
+                           % (qt_libraries(baseline), libraries))
     shm, on_tmpfs = tmpfs_folder(workdir)
     out = os.path.join(shm, "export.bmp")
     disk_out = os.path.join(workdir, "export-disk.bmp")
@@ -147,41 +193,50 @@ def measure_cli(build_dir, rom, runs, env, workdir):
     finally:
         if on_tmpfs:
             shutil.rmtree(shm, ignore_errors=True)
-    figures = {name: medians(samples) for name, samples in results.items()}
+    figures = summarise(results, [("quillfont", "baseline", "wall_ms"), ("quillfont", "baseline", "cpu_ms")])
     figures["output_on_tmpfs"] = on_tmpfs
+    figures["qt_libraries"] = libraries
     return figures
 
 
-def measure(build_dir, runs, platform):
+def measure(build_dir, runs, platform, editor_from=None):
     env = dict(os.environ)
     env["QT_QPA_PLATFORM"] = "xcb" if platform == "xvfb" else "offscreen"
     with tempfile.TemporaryDirectory(prefix="qfe-bench-") as workdir:
         rom = os.path.join(workdir, "bench-4mib.rom")
         subprocess.run([bench_path(build_dir, "qfe_bench_make_rom"), rom, str(ROM_SIZE)], check=True)
-        startup = measure_startup(build_dir, rom, runs, env)
+        startup = measure_startup(build_dir, rom, runs, env, editor_from)
         cli = measure_cli(build_dir, rom, runs * 2, env, workdir)
     return {"platform": platform, "runs": runs, "startup": startup, "cli": cli}
 
 
 def report(results):
     s = results["startup"]
-    print("Start-up (%s, median of %d runs):" % (results["platform"], results["runs"]))
-    print("  %-30s %10s %10s %7s %10s %7s %12s" % ("", "with ROM", "baseline", "ratio", "no ROM", "ratio",
-                                                  "text window"))
-    for key, label in (("wall_ms", "spawn to exit (ms)"), ("cpu_ms", "CPU time (ms)"),
-                       ("shown_ms", "main() to first expose (ms)"), ("rss_kb", "VmRSS (kB)")):
-        e, n, b, t = s["editor"][key], s["editor_no_rom"][key], s["baseline"][key], s["text_window"][key]
-        print("  %-30s %10.1f %10.1f %6.2fx %10.1f %6.2fx %12.1f" % (label, e, b, e / b, n, n / b, t))
+    names = [n for n in ("editor", "baseline", "editor_other", "editor_no_rom", "baseline_no_rom") if n in s]
+    print("Start-up (%s, median of %d rounds; the ratios are the editor's over the label window's):"
+          % (results["platform"], results["runs"]))
+    print("  %-34s" % "" + "".join("%16s" % n for n in names))
+    for key, label in (("first_paint_ms", "spawn to first paint (ms)"), ("paint_cpu_ms", "CPU to first paint (ms)"),
+                       ("wall_ms", "spawn to exit (ms)"), ("cpu_ms", "CPU to exit (ms)"),
+                       ("rss_kb", "VmRSS at first paint (kB)")):
+        print("  %-34s" % label + "".join("%16.1f" % s[n][key] for n in names))
+    for pair, (lo, q1, med, q3, hi) in sorted(s["spread"].items()):
+        print("  ratio %-44s median %.3fx, quartiles %.3fx .. %.3fx, range %.3fx .. %.3fx"
+              % (pair, med, q1, q3, lo, hi))
     c = results["cli"]
     if c is None:
         print("quillfont export: not built (no src/cli/quillfont in the build folder)")
         return
-    print("quillfont export of a 4 MiB ROM (median of %d runs; output on %s, and on the disk beside it):"
+    print("quillfont export of a 4 MiB ROM (median of %d rounds; output on %s, and on the disk beside it):"
           % (results["runs"] * 2, "tmpfs" if c.get("output_on_tmpfs") else "the temporary folder"))
+    print("  Qt libraries of both: %s" % " ".join(c["qt_libraries"]))
     print("  %-30s %10s %10s %7s %10s %7s" % ("", "quillfont", "baseline", "ratio", "onto disk", "ratio"))
     for key, label in (("wall_ms", "spawn to exit (ms)"), ("cpu_ms", "CPU time (ms)")):
         e, b, d = c["quillfont"][key], c["baseline"][key], c["quillfont_disk"][key]
         print("  %-30s %10.1f %10.1f %6.2fx %10.1f %6.2fx" % (label, e, b, e / b, d, d / b))
+    for pair, (lo, q1, med, q3, hi) in sorted(c["spread"].items()):
+        print("  ratio %-44s median %.3fx, quartiles %.3fx .. %.3fx, range %.3fx .. %.3fx"
+              % (pair, med, q1, q3, lo, hi))
 
 
 def main():
@@ -190,6 +245,7 @@ def main():
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--platform", choices=("xvfb", "offscreen"),
                         default="xvfb" if shutil.which("xvfb-run") else "offscreen")
+    parser.add_argument("--editor-from", help="another build folder whose editor harness runs beside this one's")
     parser.add_argument("--json", help="also write the medians to this file")
     args = parser.parse_args()
     build_dir = os.path.abspath(args.build_dir)
@@ -201,9 +257,11 @@ def main():
                "--build-dir", build_dir, "--runs", str(args.runs), "--platform", "xvfb"]
         if args.json:
             cmd += ["--json", os.path.abspath(args.json)]
+        if args.editor_from:
+            cmd += ["--editor-from", os.path.abspath(args.editor_from)]
         return subprocess.run(cmd, env=env).returncode
 
-    results = measure(build_dir, args.runs, args.platform)
+    results = measure(build_dir, args.runs, args.platform, args.editor_from)
     report(results)
     if args.json:
         with open(args.json, "w") as f:
