@@ -1,19 +1,20 @@
-// A bounded run of the seeded random editing session (tests/longrun) in the
-// real window: thousands of pointer moves, clicks, drags, scrolls, set
-// switches, italic toggles, undos, imports, exports and saves, each checked
-// against the plain model of the font sets, and a final save that must hold
-// exactly the model's pixels. The standalone tool runs the same session for
-// minutes.
+// A short run of the seeded random editing session (tests/longrun) in the
+// real window: pointer moves, clicks, drags, scrolls, set switches, italic
+// toggles, undos and redos, imports, exports and saves made of the events a
+// user's hand makes, each checked against the plain model, and a final save
+// that must hold exactly the model's pixels. It keeps the window's wiring
+// honest; the long run of the editing rules drives the session directly
+// (tests/editor/SessionLongRunTest.cpp and qfe-longrun).
 #include "AppFixture.h"
 
-#include "longrun/LongRunDriver.h"
+#include "longrun/WindowRunDriver.h"
 #include "support/RomFactory.h"
 
 namespace {
 
-// Per seed: enough for every kind of operation to come up many times (the
-// rarest, close and open, a dozen times), a few seconds in a release build.
-constexpr int kOperations = 2500;
+// Per seed: enough for every kind of operation to come up several times
+// (the rarest, close and open, about ten times).
+constexpr int kOperations = 400;
 
 struct TLongRunCase {
     const char* Name;
@@ -57,9 +58,9 @@ TEST_P(LongRun, RandomEditingSessionSavesExactlyTheModelsPixels)
     // one opened.
     for (int op = 0; op < int(TRunOp::Count); ++op)
         EXPECT_GT(run.Count(TRunOp(op)), 0) << RunOpName(TRunOp(op));
-    EXPECT_GT(run.SavesChecked(), 10);
+    EXPECT_GT(run.SavesChecked(), 5);
     EXPECT_GT(run.ExportsChecked(), 5);
-    EXPECT_GT(run.PixelsPainted(), 1000);
+    EXPECT_GT(run.PixelsPainted(), 200);
     const std::vector<std::uint8_t> final = ReadBytes(TempPath(QStringLiteral("final.rom")).toStdString());
     EXPECT_EQ(final.size(), rom.size());
     EXPECT_NE(final, rom);

@@ -1,16 +1,18 @@
 // A seeded random editing session in the real main window, checked step by
-// step against TEditModel. Shared by the bounded run in the widget tests and
-// the standalone long-run tool; header-only so that both can build it
-// without another library.
+// step against TEditModel: the shorter companion of the session-level run
+// (SessionRunDriver.h), there to keep the window's wiring honest. Built by
+// the widget tests; header-only.
 //
 // Every operation is made of the events a user's hand makes: pointer moves
 // (no button: the pointer itself moves, so the boxes see enter and leave),
 // presses, drags and releases on the edit box, clicks on the palette, the
 // check box and the buttons, keys on the scroll bar, the selector and the
 // window, and the menu commands with their file dialogs answered through
-// the dialog seam. After each operation the window's state is compared with
-// the model; every save and export is compared byte for byte with what the
-// model says the file must hold.
+// the dialog seam. After each operation the window's controls, its title's
+// modified mark and the session behind it are compared with the model, and
+// the two paint boxes with the pictures the session's signals call for;
+// every save and export is compared byte for byte with what the model says
+// the file must hold.
 #pragma once
 
 #include "ColorPanel.h"
@@ -21,6 +23,8 @@
 #include "fontdata/RomImage.h"
 #include "support/EditModel.h"
 #include "support/RomFactory.h"
+#include "support/SessionWatch.h"
+#include "support/WindowControls.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -40,6 +44,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -86,7 +91,7 @@ public:
     TLongRunDriver(TMainForm& form, TLongRunHooks hooks, const QString& folder, std::vector<std::uint8_t> rom,
                    const TRelease& release, std::uint32_t seed)
         : form_(form), hooks_(std::move(hooks)), folder_(folder), original_(std::move(rom)), release_(release),
-          seed_(seed), rng_(seed)
+          seed_(seed), rng_(seed), watch_(std::make_unique<TSessionWatch>(form.Session()))
     {
     }
 
@@ -103,25 +108,20 @@ public:
     // ROM) through Open ROM. The window must be in its no-ROM state.
     bool Start(const QString& romPath)
     {
-        QWidget* client = form_.findChild<QWidget*>(QStringLiteral("ClientArea"));
-        if (!client)
-            return Fail("no ClientArea");
-        auto find = [&]<class T>(T*& out, const char* name) {
-            out = client->findChild<T*>(QString::fromLatin1(name));
-            return out != nullptr || Fail(std::string("no control ") + name);
-        };
-        if (!find(button1_, "Button1") || !find(button2_, "Button2") || !find(button3_, "Button3")
-            || !find(selector_, "FontSetCombobox") || !find(italic_, "CheckBox1") || !find(overview_, "FontPaintBox")
-            || !find(scroll_, "ScrollBar1") || !find(box_, "EditPaintBox"))
-            return false;
-        for (int i = 0; i < 10; ++i)
-            if (!find(panels_[std::size_t(i)], ("Panel" + std::to_string(i + 1)).c_str()))
-                return false;
-        saveRom_ = form_.findChild<QAction*>(QStringLiteral("SaveROM1"));
-        exportBmp_ = form_.findChild<QAction*>(QStringLiteral("ExportBMP1"));
-        importBmp_ = form_.findChild<QAction*>(QStringLiteral("ImportBMP1"));
-        if (!saveRom_ || !exportBmp_ || !importBmp_)
-            return Fail("menu entries not found");
+        if (const QString missing = FindWindowControls(form_, c_); !missing.isEmpty())
+            return Fail("controls not found: " + missing.toStdString());
+        button1_ = c_.Button1;
+        button2_ = c_.Button2;
+        button3_ = c_.Button3;
+        selector_ = c_.FontSetCombobox;
+        italic_ = c_.CheckBox1;
+        overview_ = c_.FontPaintBox;
+        scroll_ = c_.ScrollBar1;
+        box_ = c_.EditPaintBox;
+        panels_ = c_.Panels;
+        saveRom_ = c_.SaveROM1;
+        exportBmp_ = c_.ExportBMP1;
+        importBmp_ = c_.ImportBMP1;
 
         // Window shortcuts (undo, redo) fire only in the active window.
         form_.activateWindow();
@@ -129,6 +129,7 @@ public:
             return Fail("the window did not become active");
 
         expectedErrors_ = int(hooks_.Errors().size());
+        expectedMessages_ = int(hooks_.Messages().size());
         hooks_.AnswerOpen(romPath);
         QTest::mouseClick(button1_, Qt::LeftButton);
         model_.Open(ReadFile(romPath), release_);
@@ -197,8 +198,10 @@ private:
 
     TRunOp PickOp()
     {
+        // Commands come up more often than a hand would make them: the run
+        // is short, and the wiring of each is what it checks.
         static constexpr std::array<int, std::size_t(TRunOp::Count)> weights = {
-            36, 6, 32, 24, 4, 10, 6, 20, 10, 6, 6, 6, 4, 3, 3, 1};
+            24, 5, 22, 18, 4, 6, 5, 12, 12, 8, 8, 8, 8, 6, 6, 4};
         static const int total = [] {
             int t = 0;
             for (int w : weights)
@@ -221,6 +224,16 @@ private:
     // centre"; the pixel next to it stands in for it.
     static QPoint NotNull(QPoint p) { return p.isNull() ? QPoint(1, 0) : p; }
     bool InBox(QPoint p) const { return box_->rect().contains(p); }
+
+    // The cell the window's box (500 x 300) shows under the pointer.
+    void ModelMove(QPoint p) { model_.PointerMove(TEditModel::CellColumn(p.x()), TEditModel::CellRow(p.y())); }
+    // A primary release inside the box is a click, which paints first.
+    void ModelRelease(bool click)
+    {
+        if (click)
+            model_.PointerClick();
+        model_.PointerRelease();
+    }
     bool PointerOverBox() const { return InBox(box_->mapFromGlobal(QCursor::pos())); }
 
     // ---- operations ----------------------------------------------------------------
@@ -231,10 +244,10 @@ private:
         if (QCursor::pos() == box_->mapToGlobal(p)) {
             const QPoint aside(p.x() >= 2 ? p.x() - 1 : p.x() + 1, p.y());
             QTest::mouseMove(box_, aside);
-            model_.PointerMove(aside.x(), aside.y());
+            ModelMove(aside);
         }
         QTest::mouseMove(box_, p);
-        model_.PointerMove(p.x(), p.y());
+        ModelMove(p);
         Log("move " + Text(p));
     }
 
@@ -255,8 +268,8 @@ private:
         const QPoint p = InsideBox();
         MoveTo(p);
         QTest::mouseClick(box_, Qt::LeftButton, {}, p);
-        model_.Press();
-        CountPaint([&] { model_.Release(true); });
+        model_.PointerPress();
+        CountPaint([&] { ModelRelease(true); });
         Log("click " + Text(p));
     }
 
@@ -265,7 +278,7 @@ private:
         QPoint p = InsideBox();
         MoveTo(p);
         QTest::mousePress(box_, button, {}, p);
-        model_.Press();
+        model_.PointerPress();
         std::string path = Text(p);
         const int steps = Uniform(1, 12);
         for (int i = 0; i < steps; ++i) {
@@ -275,11 +288,11 @@ private:
             }
             p = Coin(5) ? AroundBox() : InsideBox();
             QTest::mouseMove(box_, p);
-            CountPaint([&] { model_.PointerMove(p.x(), p.y()); });
+            CountPaint([&] { ModelMove(p); });
             path += " " + Text(p);
         }
         QTest::mouseRelease(box_, button, {}, p);
-        CountPaint([&] { model_.Release(button == Qt::LeftButton && InBox(p)); });
+        CountPaint([&] { ModelRelease(button == Qt::LeftButton && InBox(p)); });
         Log(std::string(button == Qt::LeftButton ? "drag " : "right drag ") + path);
     }
 
@@ -313,21 +326,22 @@ private:
 
     void Scroll()
     {
-        // The scroll bar's keys: one column a step (its page is one column
-        // too; Page Down goes right), or to either end.
+        // The scroll bar's keys: Left and Right one column, Page Up and
+        // Page Down ten (Page Down goes right), or to either end.
         struct TScrollKey {
             Qt::Key Key;
-            int Step;  // 0: Home, 2: End
+            int Step;  // columns; Home and End go to the ends
             const char* Name;
         };
-        static const TScrollKey keys[] = {{Qt::Key_Right, 1, "right"},  {Qt::Key_Left, -1, "left"},
-                                          {Qt::Key_PageDown, 1, "pgdn"}, {Qt::Key_PageUp, -1, "pgup"},
-                                          {Qt::Key_Home, 0, "home"},    {Qt::Key_End, 2, "end"}};
+        static const TScrollKey keys[] = {{Qt::Key_Right, 1, "right"},   {Qt::Key_Left, -1, "left"},
+                                          {Qt::Key_PageDown, 10, "pgdn"}, {Qt::Key_PageUp, -10, "pgup"},
+                                          {Qt::Key_Home, 0, "home"},     {Qt::Key_End, 0, "end"}};
         const TScrollKey& k = keys[std::size_t(Coin(8) ? Uniform(4, 5) : Uniform(0, 3))];
-        const int repeat = k.Step == 0 || k.Step == 2 ? 1 : Uniform(1, 40);
+        const bool toEnd = k.Step == 0;
+        const int repeat = toEnd ? 1 : Uniform(1, 40);
         for (int i = 0; i < repeat; ++i) {
             QTest::keyClick(scroll_, k.Key);
-            model_.ScrollTo(k.Step == 0 ? 0 : k.Step == 2 ? model_.ScrollMax() : model_.CurPos + k.Step);
+            model_.ScrollTo(!toEnd ? model_.CurPos + k.Step : k.Key == Qt::Key_Home ? 0 : model_.ScrollMax());
         }
         Log(std::string("scroll ") + k.Name + " x" + std::to_string(repeat));
     }
@@ -355,7 +369,9 @@ private:
         // which selects nothing new.
         const bool down = Coin(5) ? model_.ActiveSet == 1 : model_.ActiveSet == 0;
         QTest::keyClick(selector_, down ? Qt::Key_Down : Qt::Key_Up);
-        model_.SelectSet(down ? 1 : 0);
+        // Past the end of the list the selector's item stays: no change.
+        if ((down ? 1 : 0) != model_.ActiveSet)
+            model_.SelectSet(down ? 1 : 0);
         Log(down ? "selector down" : "selector up");
     }
 
@@ -374,7 +390,7 @@ private:
         if (Coin(10)) {
             hooks_.AnswerSave(std::nullopt);
             QTest::mouseClick(button3_, Qt::LeftButton);
-            model_.ApplyForSaveOrExport();
+            model_.BeginSave();
             Log("save cancelled");
             return;
         }
@@ -390,7 +406,7 @@ private:
             saveRom_->trigger();
         else
             QTest::mouseClick(button3_, Qt::LeftButton);
-        model_.ApplyForSaveOrExport();
+        model_.BeginSave();
         Log("save " + path.toStdString());
 
         if (model_.HasUncoded()) {
@@ -398,20 +414,21 @@ private:
             // stays as it was.
             ++refusedSaves_;
             ++expectedErrors_;
+            model_.SaveRefused();
             const QStringList errors = hooks_.Errors();
             if (errors.size() != expectedErrors_)
                 return Fail("a save with an uncoded colour showed " + std::to_string(errors.size()) + " errors, not "
                             + std::to_string(expectedErrors_));
-            const QString text = errors.back();
-            if (!text.startsWith(QStringLiteral("Cannot save: pixel"))
-                && text != QStringLiteral("'$' is not a valid integer value"))
-                return Fail("unexpected error text for a refused save: " + text.toStdString());
+            const std::string text = errors.back().toStdString();
+            if (text.rfind(model_.RefusalTextStart(), 0) != 0)
+                return Fail("unexpected error text for a refused save: " + text);
             if (old ? ReadFile(path) != *old : QFile::exists(path))
                 return Fail("a refused save changed " + path.toStdString());
             return true;
         }
         if (!QFile::exists(path))
             return Fail("the save wrote no file " + path.toStdString());
+        model_.Saved();
         const std::vector<std::uint8_t> expected = model_.ExpectedRom(original_, release_);
         const std::vector<std::uint8_t> saved = ReadFile(path);
         if (saved != expected)
@@ -432,7 +449,7 @@ private:
         const QString path = folder_ + (Coin(2) ? QStringLiteral("/export-a.bmp") : QStringLiteral("/export-b.bmp"));
         hooks_.AnswerSave(path);
         exportBmp_->trigger();
-        model_.ApplyForSaveOrExport();
+        model_.Export();
         Log("export " + path.toStdString());
         const TInkPicture expected = model_.ExchangePicture();
         const std::vector<std::uint8_t> bytes = QFile::exists(path) ? ReadFile(path) : std::vector<std::uint8_t>{};
@@ -525,6 +542,19 @@ private:
         model_.Import(picture);
         Log("import " + path.toStdString() + " " + std::to_string(picture.Width) + "x"
             + std::to_string(picture.Height));
+        // An import that leaves colours without a code says so at once,
+        // naming the first such pixel.
+        if (const std::optional<TEditModel::TUncoded> p = model_.FirstUncoded()) {
+            ++expectedMessages_;
+            const QStringList messages = hooks_.Messages();
+            const QString where = QStringLiteral("font set %1, column %2, row %3 ")
+                                      .arg(p->Set == 0 ? QStringLiteral("Main") : QStringLiteral("Yellow"))
+                                      .arg(p->Column)
+                                      .arg(p->Row);
+            if (messages.size() == expectedMessages_ && !messages.back().contains(where))
+                Fail("the message after importing colours without a code does not name " + where.toStdString()
+                     + ": " + messages.back().toStdString());
+        }
     }
 
     void Reopen()
@@ -533,6 +563,9 @@ private:
         if (PointerOverBox())
             model_.PointerLeave();
         QTest::mouseClick(button2_, Qt::LeftButton);
+        model_.Close();
+        if (!Check())
+            return;
         hooks_.AnswerOpen(lastRom_);
         QTest::mouseClick(button1_, Qt::LeftButton);
         model_.Open(ReadFile(lastRom_), release_);
@@ -557,13 +590,15 @@ private:
             || !same(italic_->isChecked(), model_.Italic, "the Italic tick")
             || !same(ed.ItalicMode, model_.Italic, "ItalicMode")
             || !same(ed.MouseDrawing, model_.Drawing, "MouseDrawing")
-            || !same(ed.FontModified, model_.Modified, "FontModified")
+            || !same(ed.FontModified, model_.FontModified, "FontModified")
             || !same(InkOfColor(ed.PenColor), model_.Pen, "the pen's ink")
             || !same(ed.HasHoverCell(), model_.HasHover, "the hover cell's presence")
             || !same(form_.Session().History()->count(), long(model_.History.size()), "the undo stack's size")
             || !same(form_.Session().History()->index(), long(model_.HistoryIndex), "the undo stack's index")
+            || !same(form_.isWindowModified(), model_.DocumentModified(), "the title's modified mark")
+            || !same(form_.Session().Editing(), model_.Editing, "the editing state")
             || !same(hooks_.Errors().size(), expectedErrors_, "the number of errors shown")
-            || !same(hooks_.Messages().size(), 0, "the number of messages shown"))
+            || !same(hooks_.Messages().size(), expectedMessages_, "the number of messages shown"))
             return false;
         if (model_.HasHover
             && (!same(ed.HoverX, model_.HoverX, "HoverX") || !same(ed.HoverY, model_.HoverY, "HoverY")))
@@ -572,6 +607,26 @@ private:
             || !SameInks(form_.Session().Fonts().MainFontBitmap, model_.Fonts[0], "MainFontBitmap")
             || !SameInks(form_.Session().Fonts().YellowFontBitmap, model_.Fonts[1], "YellowFontBitmap"))
             return false;
+        // The boxes show what the session's signals called for, and that is
+        // what the session holds (the watch compares it with a fresh drawing).
+        if (const std::string d = watch_->Check(); !d.empty())
+            return Fail(d);
+        if (!SameBox(overview_, watch_->Overview(), "the overview")
+            || !SameBox(box_, watch_->EditBox(), "the edit box"))
+            return false;
+        return true;
+    }
+
+    bool SameBox(TPaintBox32* box, const TBitmap32& drawn, const char* what)
+    {
+        if (box->width() != drawn.Width() || box->height() != drawn.Height())
+            return Fail(std::string(what) + " is not of the window's size");
+        const TBitmap32& shown = box->Buffer();
+        for (int y = 0; y < drawn.Height(); ++y)
+            for (int x = 0; x < drawn.Width(); ++x)
+                if ((shown.Pixel(x, y) ^ drawn.Pixel(x, y)) & 0x00FFFFFFu)
+                    return Fail(std::string(what) + " pixel (" + std::to_string(x) + ", " + std::to_string(y)
+                                + ") is not what the session's signals drew");
         return true;
     }
 
@@ -641,7 +696,9 @@ private:
     std::uint32_t seed_;
     std::mt19937 rng_;
     TEditModel model_;
+    std::unique_ptr<TSessionWatch> watch_;
 
+    TWindowControls c_;
     QPushButton* button1_ = nullptr;
     QPushButton* button2_ = nullptr;
     QPushButton* button3_ = nullptr;
@@ -657,7 +714,7 @@ private:
 
     QString lastRom_;
     std::map<QString, TInkPicture> exports_;
-    int expectedErrors_ = 0;
+    int expectedErrors_ = 0, expectedMessages_ = 0;
     long operations_ = 0;
     std::array<long, std::size_t(TRunOp::Count)> counts_{};
     long savesChecked_ = 0, exportsChecked_ = 0, refusedSaves_ = 0, painted_ = 0;

@@ -1,5 +1,6 @@
 #include "EditModel.h"
 
+#include "RomFactory.h"
 #include "fontdata/Palette.h"
 
 #include <algorithm>
@@ -14,15 +15,44 @@ int Offset(const TRelease& release, int set)
     return set == 0 ? release.MainFontOffset : release.YellowFontOffset;
 }
 
+// The header checksum lives in bytes 398-399 of an even-sized image of at
+// least 512 bytes.
+bool ChecksumValid(const std::vector<std::uint8_t>& image)
+{
+    return image.size() >= 512 && image.size() % 2 == 0
+           && HeaderChecksumOf(image) == std::uint16_t(image[398] << 8 | image[399]);
+}
+
 } // namespace
 
-TColor32 InkColor(int ink)
+namespace {
+
+TColor32 ColorOfInk(int ink)
 {
     if (ink == InkNoPen)
         return 0;
     if (ink == InkUncoded)
         return UncodedColor;
     return GetColor(ink);
+}
+
+// Looked up for every pixel of every comparison: the colours once.
+const std::array<TColor32, InkCount>& InkColors()
+{
+    static const std::array<TColor32, InkCount> colors = [] {
+        std::array<TColor32, InkCount> c{};
+        for (int ink = 0; ink < InkCount; ++ink)
+            c[std::size_t(ink)] = ColorOfInk(ink);
+        return c;
+    }();
+    return colors;
+}
+
+} // namespace
+
+TColor32 InkColor(int ink)
+{
+    return InkColors().at(std::size_t(ink));
 }
 
 std::optional<int> InkCode(int ink)
@@ -36,8 +66,9 @@ std::optional<int> InkCode(int ink)
 
 int InkOfColor(TColor32 color)
 {
+    const std::array<TColor32, InkCount>& colors = InkColors();
     for (int ink = 0; ink < InkCount; ++ink)
-        if (InkColor(ink) == color)
+        if (colors[std::size_t(ink)] == color)
             return ink;
     return -1;
 }
@@ -58,7 +89,17 @@ bool TModelStroke::Empty() const
     return std::all_of(Changes.begin(), Changes.end(), [](const TChange& c) { return c.Before == c.After; });
 }
 
-int TEditModel::StripColumnOf(int set, bool italic, int column, int row) const
+int TEditModel::CellColumn(int x)
+{
+    return std::clamp(int(std::int64_t(x) * EditColumns / 500), 0, EditColumns - 1);
+}
+
+int TEditModel::CellRow(int y)
+{
+    return std::clamp(int(std::int64_t(y) * Rows / 300), 0, Rows - 1);
+}
+
+int TEditModel::StripColumnOf(int set, bool italic, int column, int row)
 {
     const int last = Editable(set) + 6;  // last editable font column
     if (column < 7 || column > last)
@@ -84,12 +125,49 @@ void TEditModel::LoadRom(const std::vector<std::uint8_t>& rom, const TRelease& r
     }
 }
 
+// ---- ROM ---------------------------------------------------------------------
+
 void TEditModel::Open(const std::vector<std::uint8_t>& rom, const TRelease& release)
 {
+    if (Editing)
+        return;
     LoadRom(rom, release);
+    OpenedFonts = Fonts;
+    ChecksumValidAtOpen = ChecksumValid(rom);
+    Stroke.reset();
+    History.clear();
+    HistoryIndex = 0;
+    CleanIndex = 0;
     ActiveSet = 0;
     InitEditor(0, 0);
+    Editing = true;
 }
+
+void TEditModel::Close()
+{
+    // Nothing is applied or dropped but the history and the stroke being
+    // painted; the fonts and the strip stay.
+    if (!Editing)
+        return;
+    Editing = false;
+    Stroke.reset();
+    History.clear();
+    HistoryIndex = 0;
+    CleanIndex = 0;
+}
+
+void TEditModel::SaveRefused()
+{
+    const std::optional<TUncoded> p = FirstUncoded();
+    if (!p || p->Set != ActiveSet)
+        return;
+    const int x = StripColumnOf(ActiveSet, Italic, p->Column, p->Row);
+    if (x < 0 || (x >= CurPos && x < CurPos + EditColumns))
+        return;  // not in the view, or already shown
+    ScrollTo(x - EditColumns / 2);
+}
+
+// ---- the strip -------------------------------------------------------------------
 
 void TEditModel::InitEditor(int set, int curPos)
 {
@@ -100,77 +178,40 @@ void TEditModel::InitEditor(int set, int curPos)
             if (const int s = StripColumnOf(set, Italic, x, y); s >= 0)
                 Strip.At(s, y) = font.At(x, y);
     CurPos = std::clamp(curPos, 0, ScrollMax());
-    Stroke.reset();
-    History.clear();
-    HistoryIndex = 0;
-    Modified = false;
+    FontModified = false;
 }
 
-void TEditModel::Apply()
+void TEditModel::ApplyTo(TInkFonts& fonts) const
 {
-    TInkPicture& font = Fonts[std::size_t(ActiveSet)];
+    TInkPicture& font = fonts[std::size_t(ActiveSet)];
     for (int y = 0; y < Rows; ++y)
         for (int x = 0; x < font.Width; ++x)
             if (const int s = StripColumnOf(ActiveSet, Italic, x, y); s >= 0)
                 font.At(x, y) = Strip.At(s, y);
 }
 
-void TEditModel::DrawPoint()
+TInkFonts TEditModel::AppliedFonts() const
 {
-    if (HasHover) {
-        const int x = CurPos + HoverX;
-        if (!Stroke)
-            Stroke.emplace();
-        Stroke->Record(x, HoverY, Strip.At(x, HoverY), Pen);
-        Strip.At(x, HoverY) = Pen;
-    }
-    Modified = true;
+    TInkFonts fonts = Fonts;
+    ApplyTo(fonts);
+    return fonts;
 }
 
-void TEditModel::EndStroke()
+void TEditModel::SelectSet(int set)
 {
-    if (Stroke && !Stroke->Empty()) {
-        History.resize(HistoryIndex);
-        History.push_back(std::move(*Stroke));
-        HistoryIndex = History.size();
-    }
-    Stroke.reset();
-}
-
-void TEditModel::PointerMove(int x, int y)
-{
-    // The cell the magnified picture shows there: 50 pixels a column, 300 / 7
-    // a row; a drag outside the box keeps to the nearest edge cell.
-    HoverX = std::clamp(int(std::int64_t(x) * EditColumns / 500), 0, EditColumns - 1);
-    HoverY = std::clamp(int(std::int64_t(y) * Rows / 300), 0, Rows - 1);
-    HasHover = true;
-    if (Drawing)
-        DrawPoint();
-}
-
-void TEditModel::PointerLeave()
-{
-    HasHover = false;
-}
-
-void TEditModel::Press()
-{
-    Drawing = true;
     EndStroke();
-    Stroke.emplace();
+    if (FontModified)
+        Apply();
+    ActiveSet = set;
+    InitEditor(set, 0);
 }
 
-void TEditModel::Release(bool click)
+void TEditModel::SetItalic(bool italic)
 {
-    if (click)
-        DrawPoint();
-    Drawing = false;
     EndStroke();
-}
-
-void TEditModel::PickPen(int panel)
-{
-    Pen = Palette[std::size_t(panel)].Code;
+    Apply();
+    Italic = italic;
+    InitEditor(ActiveSet, CurPos);
 }
 
 void TEditModel::ScrollTo(int position)
@@ -178,45 +219,161 @@ void TEditModel::ScrollTo(int position)
     CurPos = std::clamp(position, 0, ScrollMax());
 }
 
-void TEditModel::ToggleItalic()
+void TEditModel::PickPen(int panel)
 {
-    Apply();
-    Italic = !Italic;
-    InitEditor(ActiveSet, CurPos);
+    Pen = Palette[std::size_t(panel)].Code;
 }
 
-void TEditModel::SelectSet(int set)
+// ---- painting ----------------------------------------------------------------
+
+void TEditModel::DrawPoint()
 {
-    if (set == ActiveSet)
+    if (!Stroke) {
+        Stroke.emplace();
+        StrokeStartPos = CurPos;
+    }
+    if (HasHover) {
+        const int x = CurPos + HoverX;
+        Stroke->Record(x, HoverY, Strip.At(x, HoverY), Pen);
+        Strip.At(x, HoverY) = Pen;
+    }
+    FontModified = true;
+}
+
+void TEditModel::EndStroke()
+{
+    if (Stroke && !Stroke->Empty()) {
+        TModelStep step;
+        step.Stroke = std::move(*Stroke);
+        step.Set = ActiveSet;
+        step.Italic = Italic;
+        step.PosBefore = StrokeStartPos;
+        step.PosAfter = CurPos;
+        Push(std::move(step));
+    }
+    Stroke.reset();
+}
+
+void TEditModel::PointerPress()
+{
+    Drawing = true;
+    EndStroke();
+    Stroke.emplace();
+    StrokeStartPos = CurPos;
+}
+
+void TEditModel::PointerMove(int column, int row)
+{
+    HoverX = column;
+    HoverY = row;
+    HasHover = true;
+    if (Drawing)
+        DrawPoint();
+}
+
+void TEditModel::PointerClick()
+{
+    DrawPoint();
+}
+
+void TEditModel::PointerRelease()
+{
+    Drawing = false;
+    EndStroke();
+}
+
+void TEditModel::PointerLeave()
+{
+    HasHover = false;
+}
+
+// ---- history --------------------------------------------------------------------
+
+void TEditModel::Push(TModelStep step)
+{
+    History.resize(HistoryIndex);
+    if (CleanIndex > long(HistoryIndex))
+        CleanIndex = -1;
+    History.push_back(std::move(step));
+    HistoryIndex = History.size();
+}
+
+TModelScene TEditModel::Capture() const
+{
+    return {Fonts, Strip, ActiveSet, Italic, CurPos, FontModified};
+}
+
+void TEditModel::Restore(const TModelScene& scene)
+{
+    Fonts = scene.Fonts;
+    ActiveSet = scene.Set;
+    Italic = scene.Italic;
+    Strip = scene.Strip;
+    CurPos = std::clamp(scene.CurPos, 0, ScrollMax());
+    FontModified = scene.FontModified;
+}
+
+void TEditModel::GoTo(int set, bool italic, int curPos)
+{
+    if (set == ActiveSet && italic == Italic) {
+        ScrollTo(curPos);
         return;
-    if (Modified)
+    }
+    if (FontModified || italic != Italic)
         Apply();
     ActiveSet = set;
-    InitEditor(set, 0);
+    Italic = italic;
+    InitEditor(set, curPos);
+}
+
+void TEditModel::PutStroke(const TModelStep& step, bool after)
+{
+    GoTo(step.Set, step.Italic, after ? step.PosAfter : step.PosBefore);
+    for (const auto& c : step.Stroke.Changes)
+        Strip.At(c.X, c.Y) = after ? c.After : c.Before;
+    FontModified = true;
 }
 
 void TEditModel::Undo()
 {
-    if (Drawing || HistoryIndex == 0)
+    if (Drawing || !Editing)
         return;
-    const TModelStroke& s = History[--HistoryIndex];
-    for (const auto& c : s.Changes)
-        Strip.At(c.X, c.Y) = c.Before;
-    Modified = true;
+    EndStroke();
+    if (HistoryIndex == 0)
+        return;
+    const TModelStep& step = History[--HistoryIndex];
+    if (step.IsImport)
+        Restore(step.Before);
+    else
+        PutStroke(step, false);
 }
 
 void TEditModel::Redo()
 {
-    if (Drawing || HistoryIndex == History.size())
+    if (Drawing || !Editing)
         return;
-    const TModelStroke& s = History[HistoryIndex++];
-    for (const auto& c : s.Changes)
-        Strip.At(c.X, c.Y) = c.After;
-    Modified = true;
+    EndStroke();
+    if (HistoryIndex == History.size())
+        return;
+    const TModelStep& step = History[HistoryIndex++];
+    if (step.IsImport)
+        Restore(step.After);
+    else
+        PutStroke(step, true);
 }
+
+// ---- pictures ------------------------------------------------------------------
 
 void TEditModel::Import(const TInkPicture& picture)
 {
+    EndStroke();
+    const TInkFonts documentBefore = AppliedFonts();
+    TModelStep step;
+    step.IsImport = true;
+    step.Before = Capture();
+
+    // The picture's top 7 rows go into Main, the next 7 into Yellow, as far
+    // as each reaches; painting the strip held is dropped.
     TInkPicture& main = Fonts[0];
     TInkPicture& yellow = Fonts[1];
     for (int y = 0; y < std::min(picture.Height, Rows); ++y)
@@ -227,6 +384,11 @@ void TEditModel::Import(const TInkPicture& picture)
             yellow.At(x, y - Rows) = picture.At(x, y);
     ActiveSet = 0;
     InitEditor(0, 0);
+
+    if (Fonts == documentBefore)
+        return;  // no pixel of the document changed: no step
+    step.After = Capture();
+    Push(std::move(step));
 }
 
 bool TEditModel::HasUncoded() const
@@ -236,6 +398,28 @@ bool TEditModel::HasUncoded() const
             if (!InkCode(ink))
                 return true;
     return false;
+}
+
+std::optional<TEditModel::TUncoded> TEditModel::FirstUncoded() const
+{
+    for (int set = 0; set < 2; ++set) {
+        const TInkPicture& font = Fonts[std::size_t(set)];
+        for (int y = 0; y < Rows; ++y)
+            for (int x = 0; x < font.Width; ++x)
+                if (!InkCode(font.At(x, y)))
+                    return TUncoded{set, x, y, !InkCode(font.At(x ^ 1, y))};
+    }
+    return std::nullopt;
+}
+
+std::string TEditModel::RefusalTextStart() const
+{
+    const std::optional<TUncoded> p = FirstUncoded();
+    if (!p)
+        return {};
+    return std::string(p->PairWithoutCode ? "'$' is not a valid integer value\n" : "") + "Cannot save: font set "
+           + (p->Set == 0 ? "Main" : "Yellow") + ", column " + std::to_string(p->Column) + ", row "
+           + std::to_string(p->Row) + " ";
 }
 
 std::vector<std::uint8_t> TEditModel::ExpectedRom(std::vector<std::uint8_t> base, const TRelease& release) const
@@ -248,6 +432,11 @@ std::vector<std::uint8_t> TEditModel::ExpectedRom(std::vector<std::uint8_t> base
                 const int right = InkCode(font.At(x + 1, y)).value_or(0);
                 base.at(std::size_t(Offset(release, set) + (y * font.Width + x) / 2)) = std::uint8_t(left << 4 | right);
             }
+    }
+    if (ChecksumValidAtOpen) {
+        const std::uint16_t sum = HeaderChecksumOf(base);
+        base.at(398) = std::uint8_t(sum >> 8);
+        base.at(399) = std::uint8_t(sum & 0xFF);
     }
     return base;
 }

@@ -1,0 +1,842 @@
+// A seeded random editing session driven through TEditSession's operations
+// directly, with no window, and checked after every operation against the
+// plain model (TEditModel) and against a watch over the session's signals
+// (TSessionWatch). Shared by the bounded run in the editor tests and the
+// standalone qfe-longrun tool; header-only so that both build it without
+// another library.
+//
+// The operations are grouped as the window calls them (a click is a press,
+// a click and a release; a drag is a press, moves and a release, with set
+// switches, italic toggles, scrolls, pens and ignored undos on the way), and
+// the commands go through the files a user's would: every save is compared
+// byte for byte with the ROM file the model predicts, in the layout the ROM
+// was opened in; every export with the model's picture; refused opens,
+// failed saves and unreadable pictures must change nothing. Now and then the
+// whole history is undone, which must give back the fonts as opened.
+#pragma once
+
+#include "editor/EditSession.h"
+#include "exchange/Exchange.h"
+#include "fontdata/Errors.h"
+#include "fontdata/Palette.h"
+#include "fontdata/RomImage.h"
+#include "support/EditModel.h"
+#include "support/RomFactory.h"
+#include "support/SessionWatch.h"
+
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <QUndoStack>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+// The ROM a run opens.
+struct TSessionRunRom {
+    const TRelease& (*Release)();
+    bool CopierDump = false;     // a copier's interleaved dump rather than the plain image
+    bool ValidChecksum = false;  // the header checksum matches (saves then keep it valid)
+};
+
+enum class TSessionOp {
+    Move,       // the pointer over a cell, no button
+    Leave,      // the pointer leaves the edit box
+    Click,      // move, press, click, release
+    Drag,       // press, moves with other operations on the way, release (a click when it ends inside)
+    RightDrag,  // the same with a button that makes no click
+    Pen,
+    Scroll,
+    Undo,
+    Redo,
+    UndoBurst,  // several undos, then some redos
+    SwitchSet,  // mostly the other set, now and then the same one
+    Italic,     // mostly a toggle, now and then the view already shown
+    Save,       // sometimes cancelled, sometimes into a missing folder
+    Export,     // the same
+    Import,     // an export, a new picture, the document's own picture, or an unreadable file
+    Reopen,     // close, sometimes refused opens, open the last saved file
+    UndoAll,    // undo every step done (the fonts as opened), sometimes redo them all
+    Count
+};
+
+inline const char* SessionOpName(TSessionOp op)
+{
+    static const char* const names[] = {"move",   "leave",      "click",  "drag", "right drag", "pen",
+                                        "scroll", "undo",       "redo",   "undo burst", "switch set", "italic",
+                                        "save",   "export",     "import", "close+open", "undo all"};
+    return names[int(op)];
+}
+
+class TSessionRunDriver {
+public:
+    TSessionRunDriver(const QString& folder, const TSessionRunRom& rom, std::uint32_t seed)
+        : folder_(folder), rom_(rom), release_(rom.Release()), seed_(seed), rng_(seed)
+    {
+    }
+
+    const std::string& Failure() const { return failure_; }
+    long Operations() const { return operations_; }
+    long Count(TSessionOp op) const { return counts_[std::size_t(op)]; }
+    long SavesChecked() const { return savesChecked_; }
+    long RefusedSaves() const { return refusedSaves_; }
+    long FailedSaves() const { return failedSaves_; }
+    long ExportsChecked() const { return exportsChecked_; }
+    long ImportSteps() const { return importSteps_; }
+    long ImportsWithoutStep() const { return importsWithoutStep_; }
+    long RefusedOpens() const { return refusedOpens_; }
+    long UndoAllChecks() const { return undoAllChecks_; }
+    long DeepestHistory() const { return deepestHistory_; }
+    long PixelsPainted() const { return painted_; }
+    const TEditSession& Session() const { return session_; }
+    const TEditModel& Model() const { return model_; }
+
+    // Writes the run's ROM file and opens it.
+    bool Start()
+    {
+        std::vector<std::uint8_t> plain = MakeRom(release_, DefaultRomSize, seed_);
+        SetHeaderChecksum(plain, rom_.ValidChecksum);
+        lastRom_ = folder_ + QStringLiteral("/start.rom");
+        WriteBytes(lastRom_.toStdString(), FileBytes(plain));
+        Log("open " + lastRom_.toStdString());
+        return OpenLastRom() && Check();
+    }
+
+    // One random operation, then the comparison with the model.
+    bool Step()
+    {
+        if (!failure_.empty())
+            return false;
+        const TSessionOp op = PickOp();
+        ++counts_[std::size_t(op)];
+        ++operations_;
+        switch (op) {
+        case TSessionOp::Move: Move(); break;
+        case TSessionOp::Leave: Leave(); break;
+        case TSessionOp::Click: Click(); break;
+        case TSessionOp::Drag: Drag(true); break;
+        case TSessionOp::RightDrag: Drag(false); break;
+        case TSessionOp::Pen: Pen(); break;
+        case TSessionOp::Scroll: Scroll(); break;
+        case TSessionOp::Undo: Undo(); break;
+        case TSessionOp::Redo: Redo(); break;
+        case TSessionOp::UndoBurst: UndoBurst(); break;
+        case TSessionOp::SwitchSet: SwitchSet(); break;
+        case TSessionOp::Italic: Italic(); break;
+        case TSessionOp::Save: Save(); break;
+        case TSessionOp::Export: Export(); break;
+        case TSessionOp::Import: Import(); break;
+        case TSessionOp::Reopen: Reopen(); break;
+        case TSessionOp::UndoAll: UndoAll(); break;
+        case TSessionOp::Count: break;
+        }
+        deepestHistory_ = std::max(deepestHistory_, long(model_.History.size()));
+        return failure_.empty() && Check();
+    }
+
+    // Ends the run: a save that must hold exactly the model's pixels (after
+    // importing a clean picture when a set holds a colour without a code),
+    // then the whole history undone.
+    bool Finish()
+    {
+        if (!failure_.empty())
+            return false;
+        if (model_.Drawing) {
+            session_.PointerRelease();
+            model_.PointerRelease();
+        }
+        model_.BeginSave();
+        session_.BeginSave();
+        if (model_.HasUncoded())
+            ImportPicture(RandomPicture(392, 14, false), TPictureFormat::Bmp32);
+        if (!Check() || !SaveTo(folder_ + QStringLiteral("/final.rom")) || !Check())
+            return false;
+        if (!QFile::exists(folder_ + QStringLiteral("/final.rom")))
+            return Fail("the final save wrote no file");
+        return UndoEverything(false) && Check();
+    }
+
+private:
+    enum class TPictureFormat { Bmp32, Bmp24, Png };
+
+    // ---- randomness ------------------------------------------------------------
+    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool Coin(int oneIn) { return Uniform(0, oneIn - 1) == 0; }
+
+    TSessionOp PickOp()
+    {
+        static constexpr std::array<int, std::size_t(TSessionOp::Count)> weights = {
+            20, 3, 18, 14, 2, 6, 10, 8, 5, 3, 4, 4, 3, 2, 3, 1, 1};
+        static const int total = [] {
+            int t = 0;
+            for (int w : weights)
+                t += w;
+            return t;
+        }();
+        int r = Uniform(0, total - 1);
+        for (std::size_t i = 0; i < weights.size(); ++i) {
+            if (r < weights[i])
+                return TSessionOp(i);
+            r -= weights[i];
+        }
+        return TSessionOp::Move;
+    }
+
+    // ---- operations ----------------------------------------------------------------
+    void MoveTo(int column, int row)
+    {
+        CountPaint([&] {
+            session_.PointerMove(column, row);
+            model_.PointerMove(column, row);
+        });
+    }
+
+    void Move()
+    {
+        const int column = Uniform(0, 9), row = Uniform(0, 6);
+        MoveTo(column, row);
+        Log("move " + Cell(column, row));
+    }
+
+    void Leave()
+    {
+        session_.PointerLeave();
+        model_.PointerLeave();
+        Log("leave");
+    }
+
+    void Click()
+    {
+        const int column = Uniform(0, 9), row = Uniform(0, 6);
+        MoveTo(column, row);
+        session_.PointerPress();
+        model_.PointerPress();
+        CountPaint([&] {
+            session_.PointerClick();
+            model_.PointerClick();
+        });
+        session_.PointerRelease();
+        model_.PointerRelease();
+        Log("click " + Cell(column, row));
+    }
+
+    void Drag(bool primary)
+    {
+        int column = Uniform(0, 9), row = Uniform(0, 6);
+        MoveTo(column, row);
+        session_.PointerPress();
+        model_.PointerPress();
+        std::string path = Cell(column, row);
+        for (int i = Uniform(1, 12); i > 0; --i) {
+            if (Coin(7)) {
+                path += " [" + WhileDrawing() + "]";
+                continue;
+            }
+            column = Uniform(0, 9);
+            row = Uniform(0, 6);
+            MoveTo(column, row);
+            path += " " + Cell(column, row);
+        }
+        // A primary release inside the box is a click, which paints the
+        // hover cell once more.
+        if (primary && !Coin(5))
+            CountPaint([&] {
+                session_.PointerClick();
+                model_.PointerClick();
+            });
+        session_.PointerRelease();
+        model_.PointerRelease();
+        Log(std::string(primary ? "drag " : "right drag ") + path);
+    }
+
+    // What may happen while a button is held: keys and the other controls.
+    std::string WhileDrawing()
+    {
+        switch (Uniform(0, 5)) {
+        case 0: Pen(); return "pen";
+        case 1: Scroll(); return "scroll";
+        case 2: Undo(); return "undo";
+        case 3: Redo(); return "redo";
+        case 4: SwitchSet(); return "switch set";
+        default: Italic(); return "italic";
+        }
+    }
+
+    void Pen()
+    {
+        const int panel = Uniform(0, 9);
+        session_.PickPen(panel);
+        model_.PickPen(panel);
+        Log("pen " + std::to_string(panel));
+    }
+
+    void Scroll()
+    {
+        int to = 0;
+        switch (Uniform(0, 3)) {
+        case 0: to = model_.CurPos + Uniform(-40, 40); break;
+        case 1: to = Coin(2) ? 0 : model_.ScrollMax(); break;
+        case 2: to = Uniform(-5, model_.ScrollMax() + 5); break;  // clamped
+        default: to = model_.CurPos + (Coin(2) ? 1 : -1); break;
+        }
+        session_.ScrollTo(to);
+        model_.ScrollTo(to);
+        Log("scroll to " + std::to_string(to));
+    }
+
+    void Undo()
+    {
+        session_.Undo();
+        model_.Undo();
+        Log("undo");
+    }
+
+    void Redo()
+    {
+        session_.Redo();
+        model_.Redo();
+        Log("redo");
+    }
+
+    void UndoBurst()
+    {
+        const int undos = Uniform(2, 8), redos = Uniform(0, undos);
+        for (int i = 0; i < undos; ++i) {
+            session_.Undo();
+            model_.Undo();
+        }
+        for (int i = 0; i < redos; ++i) {
+            session_.Redo();
+            model_.Redo();
+        }
+        Log("undo x" + std::to_string(undos) + ", redo x" + std::to_string(redos));
+    }
+
+    void SwitchSet()
+    {
+        const int set = Coin(6) ? model_.ActiveSet : 1 - model_.ActiveSet;
+        session_.SelectFontSet(set == 0 ? FontSet::Main : FontSet::Yellow);
+        model_.SelectSet(set);
+        Log(set == 0 ? "select Main" : "select Yellow");
+    }
+
+    void Italic()
+    {
+        const bool italic = Coin(6) ? model_.Italic : !model_.Italic;
+        session_.SetItalic(italic);
+        model_.SetItalic(italic);
+        Log(italic ? "italic on" : "italic off");
+    }
+
+    // Runs a session command that may throw the editor's error; returns the
+    // error's text, or nothing.
+    template <class F>
+    std::optional<std::string> Command(F&& command)
+    {
+        try {
+            command();
+        } catch (const EEditorError& e) {
+            return std::string(e.what());
+        }
+        return std::nullopt;
+    }
+
+    void Save()
+    {
+        session_.BeginSave();
+        model_.BeginSave();
+        if (Coin(10)) {
+            Log("save cancelled");
+            return;
+        }
+        if (Coin(12)) {
+            // A folder that does not exist: the write fails, the document
+            // stays as modified as it was.
+            const QString path = folder_ + QStringLiteral("/missing/save.rom");
+            const std::optional<std::string> error = Command([&] { session_.SaveRom(path); });
+            Log("save into a missing folder");
+            if (!error)
+                Fail("a save into a missing folder succeeded");
+            else if (QFile::exists(path))
+                Fail("a failed save left a file");
+            else if (model_.HasUncoded()) {
+                // The pixel without a code stops the save before the file
+                // is tried.
+                ++refusedSaves_;
+                model_.SaveRefused();
+                if (error->rfind(model_.RefusalTextStart(), 0) != 0)
+                    Fail("unexpected error text for a refused save: " + *error);
+            } else
+                ++failedSaves_;
+            return;
+        }
+        SaveTo(folder_ + (Coin(2) ? QStringLiteral("/save-a.rom") : QStringLiteral("/save-b.rom")));
+    }
+
+    bool SaveTo(const QString& path)
+    {
+        const std::optional<std::vector<std::uint8_t>> old =
+            QFile::exists(path) ? std::optional(ReadFile(path)) : std::nullopt;
+        const std::optional<std::string> error = Command([&] { session_.SaveRom(path); });
+        Log("save " + path.toStdString());
+        if (model_.HasUncoded()) {
+            // A colour without a code: the save is refused, the file stays
+            // as it was and the document as modified as it was.
+            ++refusedSaves_;
+            model_.SaveRefused();
+            if (!error)
+                return Fail("a save of a set holding a colour without a code succeeded");
+            if (error->rfind(model_.RefusalTextStart(), 0) != 0)
+                return Fail("unexpected error text for a refused save: " + *error + "; expected it to begin with "
+                            + model_.RefusalTextStart());
+            if (old ? ReadFile(path) != *old : QFile::exists(path))
+                return Fail("a refused save changed " + path.toStdString());
+            return true;
+        }
+        if (error)
+            return Fail("the save failed: " + *error);
+        model_.Saved();
+        const std::vector<std::uint8_t> expected = FileBytes(model_.ExpectedRom(openedPlain_, release_));
+        const std::vector<std::uint8_t> saved = ReadFile(path);
+        if (saved != expected)
+            return Fail("saved ROM differs from the model: " + FirstDifference(saved, expected));
+        ++savesChecked_;
+        lastRom_ = path;
+        return true;
+    }
+
+    void Export()
+    {
+        if (Coin(10)) {
+            Log("export cancelled");  // the dialog was cancelled: nothing happens
+            return;
+        }
+        const bool missingFolder = Coin(12);
+        const QString path = missingFolder ? folder_ + QStringLiteral("/missing/export.bmp")
+                                           : folder_ + (Coin(2) ? QStringLiteral("/export-a.bmp")
+                                                                : QStringLiteral("/export-b.bmp"));
+        const std::optional<std::string> error = Command([&] { session_.ExportBmp(path); });
+        model_.Export();  // the strip goes into its set before the file is written
+        Log("export " + path.toStdString());
+        if (missingFolder) {
+            if (!error)
+                Fail("an export into a missing folder succeeded");
+            return;
+        }
+        if (error) {
+            Fail("the export failed: " + *error);
+            return;
+        }
+        const TInkPicture expected = model_.ExchangePicture();
+        const std::vector<std::uint8_t> bytes = ReadFile(path);
+        if (!CheckExport(bytes, expected))
+            return;
+        exports_[path] = expected;
+        ++exportsChecked_;
+    }
+
+    // The export is a top-down 32-bit BMP: the same 54 header bytes every
+    // time, then the model's pixels as blue, green, red, alpha.
+    bool CheckExport(const std::vector<std::uint8_t>& bytes, const TInkPicture& expected)
+    {
+        const std::size_t pixels = std::size_t(expected.Width) * std::size_t(expected.Height);
+        if (bytes.size() != 54 + pixels * 4)
+            return Fail("export wrote " + std::to_string(bytes.size()) + " bytes");
+        const std::vector<std::uint8_t> header(bytes.begin(), bytes.begin() + 54);
+        if (exportHeader_.empty()) {
+            auto le32 = [&](std::size_t at) {
+                return std::int32_t(std::uint32_t(header[at]) | std::uint32_t(header[at + 1]) << 8
+                                    | std::uint32_t(header[at + 2]) << 16 | std::uint32_t(header[at + 3]) << 24);
+            };
+            if (header[0] != 'B' || header[1] != 'M' || le32(2) != std::int32_t(bytes.size()) || le32(10) != 54
+                || le32(14) != 40 || le32(18) != expected.Width || le32(22) != -expected.Height
+                || header[28] != 32)
+                return Fail("the export's header is not that of a top-down 32-bit BMP of the exchange size");
+            exportHeader_ = header;
+        } else if (header != exportHeader_) {
+            return Fail("the export's header differs from the first export's");
+        }
+        for (int y = 0; y < expected.Height; ++y)
+            for (int x = 0; x < expected.Width; ++x) {
+                const std::size_t at = 54 + (std::size_t(y) * std::size_t(expected.Width) + std::size_t(x)) * 4;
+                const TColor32 got = Color32(bytes[at + 2], bytes[at + 1], bytes[at], bytes[at + 3]);
+                if (got != InkColor(expected.At(x, y)))
+                    return Fail("exported pixel (" + std::to_string(x) + ", " + std::to_string(y)
+                                + ") differs from the model");
+            }
+        return true;
+    }
+
+    void Import()
+    {
+        const int choice = Uniform(0, 11);
+        if (choice == 0) {
+            Log("import cancelled");
+            return;
+        }
+        if (choice == 1) {
+            // A file that is no picture, or none at all: refused, nothing changes.
+            const bool missing = Coin(2);
+            const QString path = folder_ + (missing ? QStringLiteral("/missing.bmp") : QStringLiteral("/broken.bmp"));
+            if (!missing)
+                WriteBytes(path.toStdString(), {'B', 'M', 1, 2, 3});
+            const std::optional<std::string> error = Command([&] { session_.ImportBmp(path); });
+            Log("import of an unreadable " + path.toStdString());
+            if (!error)
+                Fail("an unreadable picture was imported");
+            return;
+        }
+        if (choice <= 4 && !exports_.empty()) {
+            auto it = exports_.begin();
+            std::advance(it, Uniform(0, int(exports_.size()) - 1));
+            ImportFile(it->first, it->second);
+            return;
+        }
+        if (choice <= 7) {
+            // The document's own picture, now and then with a few pixels
+            // changed: mostly an import that changes nothing, so no step.
+            TInkPicture picture = DocumentPicture();
+            if (Coin(2))
+                for (int i = Uniform(1, 3); i > 0; --i)
+                    picture.At(Uniform(0, 391), Uniform(0, 13)) = Palette[std::size_t(Uniform(0, 9))].Code;
+            ImportPicture(picture, Coin(2) ? TPictureFormat::Bmp32 : TPictureFormat::Png);
+            return;
+        }
+        // A new picture, mostly of the exchange size, now and then with a
+        // colour no code has.
+        static const std::array<std::pair<int, int>, 6> sizes = {
+            {{392, 14}, {392, 14}, {392, 14}, {392, 7}, {100, 10}, {420, 16}}};
+        const auto [width, height] = sizes[std::size_t(Uniform(0, int(sizes.size()) - 1))];
+        ImportPicture(RandomPicture(width, height, Coin(16)), TPictureFormat(Uniform(0, 2)));
+    }
+
+    // The exchange picture of the document as a save would see it.
+    TInkPicture DocumentPicture() const
+    {
+        const TInkFonts fonts = model_.AppliedFonts();
+        TInkPicture picture(392, 14, 1);
+        for (int y = 0; y < 7; ++y) {
+            for (int x = 0; x < 392; ++x)
+                picture.At(x, y) = fonts[0].At(x, y);
+            for (int x = 0; x < 368; ++x)
+                picture.At(x, y + 7) = fonts[1].At(x, y);
+        }
+        return picture;
+    }
+
+    TInkPicture RandomPicture(int width, int height, bool withUncoded)
+    {
+        TInkPicture picture(width, height);
+        for (int& ink : picture.Inks)
+            ink = Coin(3) ? Uniform(0, 15) : Palette[std::size_t(Uniform(0, 9))].Code;
+        if (withUncoded)
+            for (int i = Uniform(1, 3); i > 0; --i)
+                picture.At(Uniform(0, width - 1), Uniform(0, std::min(height, 14) - 1)) = InkUncoded;
+        return picture;
+    }
+
+    // Writes the picture as a 32-bit BMP (read by our own reader), a 24-bit
+    // BMP or a PNG (both read through Qt's readers), then imports it. A
+    // 24-bit BMP has no alpha: the pen-before-any-colour is read back as
+    // opaque black, code 1.
+    void ImportPicture(TInkPicture picture, TPictureFormat format)
+    {
+        QImage image(picture.Width, picture.Height, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.Height; ++y)
+            for (int x = 0; x < picture.Width; ++x)
+                image.setPixel(x, y, InkColor(picture.At(x, y)));
+        QString path;
+        switch (format) {
+        case TPictureFormat::Bmp32: {
+            path = folder_ + QStringLiteral("/picture32.bmp");
+            TBitmap32 bitmap(picture.Width, picture.Height);
+            for (int y = 0; y < picture.Height; ++y)
+                for (int x = 0; x < picture.Width; ++x)
+                    bitmap.SetPixel(x, y, InkColor(picture.At(x, y)));
+            WriteBytes(path.toStdString(), EncodeBmp32(bitmap));
+            break;
+        }
+        case TPictureFormat::Bmp24:
+            path = folder_ + QStringLiteral("/picture24.bmp");
+            image.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
+            for (int& ink : picture.Inks)
+                if (ink == InkNoPen)
+                    ink = 1;
+            break;
+        case TPictureFormat::Png:
+            path = folder_ + QStringLiteral("/picture.png");
+            image.save(path, "PNG");
+            break;
+        }
+        ImportFile(path, picture);
+    }
+
+    void ImportFile(const QString& path, const TInkPicture& picture)
+    {
+        const std::size_t indexBefore = model_.HistoryIndex;
+        const std::optional<std::string> error = Command([&] { session_.ImportBmp(path); });
+        Log("import " + path.toStdString() + " " + std::to_string(picture.Width) + "x"
+            + std::to_string(picture.Height));
+        if (error) {
+            Fail("the import failed: " + *error);
+            return;
+        }
+        model_.Import(picture);
+        if (model_.HistoryIndex == indexBefore + 1 && model_.History.back().IsImport)
+            ++importSteps_;
+        else
+            ++importsWithoutStep_;
+    }
+
+    void Reopen()
+    {
+        if (Coin(4)) {
+            // Open ROM while a ROM is open does nothing.
+            const std::optional<std::string> error = Command([&] {
+                if (session_.OpenRom(lastRom_))
+                    Fail("Open ROM while editing gave an outcome");
+            });
+            if (error)
+                Fail("Open ROM while editing threw: " + *error);
+            if (!Check())
+                return;
+        }
+        session_.CloseRom();
+        model_.Close();
+        Log("close");
+        if (!Check())
+            return;
+        if (Coin(2) && !RefusedOpen())
+            return;
+        Log("open " + lastRom_.toStdString());
+        OpenLastRom();
+    }
+
+    // A file that is refused: it must leave everything as it was.
+    bool RefusedOpen()
+    {
+        const QString path = folder_ + QStringLiteral("/refused.rom");
+        std::string kind;
+        bool wrongRom = false;
+        switch (Uniform(0, 2)) {
+        case 0: {
+            // An image of no known release.
+            std::vector<std::uint8_t> other = MakeRom(release_, 4096, seed_ + 1);
+            other[SerialOffset] ^= 0x55;
+            WriteBytes(path.toStdString(), other);
+            kind = "of no release";
+            wrongRom = true;
+            break;
+        }
+        case 1:
+            // A known serial, cut short before the fonts.
+            WriteBytes(path.toStdString(), MakeRom(release_, std::size_t(release_.MainFontOffset) + 100, seed_ + 2));
+            kind = "cut short";
+            break;
+        default:
+            QFile::remove(path);
+            kind = "missing";
+            break;
+        }
+        const TFontData before = session_.Fonts();
+        std::optional<TLoadOutcome> outcome;
+        const std::optional<std::string> error = Command([&] { outcome = session_.OpenRom(path); });
+        Log("open a file " + kind);
+        ++refusedOpens_;
+        if (wrongRom ? outcome != TLoadOutcome::WrongRom || error.has_value() : !error.has_value())
+            return Fail("a ROM file " + kind + " was not refused as it should be");
+        if (session_.Editing())
+            return Fail("a refused open entered the editing state");
+        const TFontData& after = session_.Fonts();
+        if (after.RomImage != before.RomImage || after.OpenedImage != before.OpenedImage
+            || after.MainFontOffset != before.MainFontOffset || after.YellowFontOffset != before.YellowFontOffset
+            || after.RomSerial != before.RomSerial || after.Layout != before.Layout
+            || after.CopierHeader != before.CopierHeader)
+            return Fail("a refused open changed the image, its offsets or its layout");
+        return Check();
+    }
+
+    bool OpenLastRom()
+    {
+        std::optional<TLoadOutcome> outcome;
+        const std::optional<std::string> error = Command([&] { outcome = session_.OpenRom(lastRom_); });
+        if (error || outcome != TLoadOutcome::Loaded)
+            return Fail("opening " + lastRom_.toStdString() + " failed" + (error ? ": " + *error : std::string()));
+        const std::vector<std::uint8_t> bytes = ReadFile(lastRom_);
+        openedPlain_ = rom_.CopierDump ? UndumpCopierDump(bytes) : bytes;
+        model_.Open(openedPlain_, release_);
+        return true;
+    }
+
+    void UndoAll() { UndoEverything(Coin(2)); }
+
+    // Undoes every step done: the document is then the fonts as opened.
+    // Then, when asked, redoes those steps, which gives the document back.
+    bool UndoEverything(bool redo)
+    {
+        if (model_.Drawing) {
+            session_.PointerRelease();
+            model_.PointerRelease();
+        }
+        const TInkFonts before = model_.AppliedFonts();
+        const std::size_t steps = model_.HistoryIndex;
+        while (model_.HistoryIndex > 0) {
+            session_.Undo();
+            model_.Undo();
+        }
+        Log("undo all " + std::to_string(steps) + " steps");
+        ++undoAllChecks_;
+        if (model_.AppliedFonts() != model_.OpenedFonts)
+            return Fail("the model's undo of every step did not give back the fonts as opened");
+        const TFontData applied = session_.AppliedFonts();
+        if (!SameInks(applied.MainFontBitmap, model_.OpenedFonts[0], "Main after undoing every step")
+            || !SameInks(applied.YellowFontBitmap, model_.OpenedFonts[1], "Yellow after undoing every step")
+            || !Check())
+            return false;
+        if (!redo)
+            return true;
+        while (model_.HistoryIndex < steps) {
+            session_.Redo();
+            model_.Redo();
+        }
+        Log("redo them all");
+        if (model_.AppliedFonts() != before)
+            return Fail("the model's redo of every step did not give the document back");
+        return Check();
+    }
+
+    // ---- checks ------------------------------------------------------------------
+    bool Check()
+    {
+        if (!failure_.empty())
+            return false;
+        const TEditorState& ed = session_.Editor();
+        auto same = [&](long got, long want, const char* what) {
+            return got == want
+                   || Fail(std::string(what) + " is " + std::to_string(got) + ", the model says " + std::to_string(want));
+        };
+        if (!same(session_.Editing(), model_.Editing, "the editing state")
+            || !same(long(ed.ActiveFontSet), model_.ActiveSet, "ActiveFontSet")
+            || !same(ed.ItalicMode, model_.Italic, "ItalicMode") || !same(ed.CurPos, model_.CurPos, "CurPos")
+            || !same(session_.CurPosMax(), model_.ScrollMax(), "CurPosMax")
+            || !same(ed.FontModified, model_.FontModified, "FontModified")
+            || !same(ed.MouseDrawing, model_.Drawing, "MouseDrawing")
+            || !same(InkOfColor(ed.PenColor), model_.Pen, "the pen's ink")
+            || !same(ed.HasHoverCell(), model_.HasHover, "the hover cell's presence")
+            || !same(session_.History()->count(), long(model_.History.size()), "the history's size")
+            || !same(session_.History()->index(), long(model_.HistoryIndex), "the history's index")
+            || !same(session_.Modified(), model_.DocumentModified(), "Modified()"))
+            return false;
+        if (model_.HasHover
+            && (!same(ed.HoverX, model_.HoverX, "HoverX") || !same(ed.HoverY, model_.HoverY, "HoverY")))
+            return false;
+        if (!SameInks(ed.WorkStrip, model_.Strip, "WorkStrip")
+            || !SameInks(session_.Fonts().MainFontBitmap, model_.Fonts[0], "MainFontBitmap")
+            || !SameInks(session_.Fonts().YellowFontBitmap, model_.Fonts[1], "YellowFontBitmap"))
+            return false;
+        if (const std::string d = watch_.Check(); !d.empty())
+            return Fail(d);
+        return true;
+    }
+
+    bool SameInks(const TBitmap32& bitmap, const TInkPicture& inks, const std::string& what)
+    {
+        if (bitmap.Width() != inks.Width || bitmap.Height() != inks.Height)
+            return Fail(what + " is " + std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height())
+                        + ", the model's " + std::to_string(inks.Width) + " x " + std::to_string(inks.Height));
+        for (int y = 0; y < inks.Height; ++y)
+            for (int x = 0; x < inks.Width; ++x)
+                if (bitmap.Pixel(x, y) != InkColor(inks.At(x, y)))
+                    return Fail(what + " pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") holds ink "
+                                + std::to_string(InkOfColor(bitmap.Pixel(x, y))) + ", the model "
+                                + std::to_string(inks.At(x, y)));
+        return true;
+    }
+
+    static std::string FirstDifference(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want)
+    {
+        if (got.size() != want.size())
+            return "size " + std::to_string(got.size()) + " instead of " + std::to_string(want.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            if (got[i] != want[i])
+                return "first at byte " + std::to_string(i) + ": " + std::to_string(got[i]) + " instead of "
+                       + std::to_string(want[i]);
+        return "none";
+    }
+
+    // The file bytes of a plain image in the run's layout. A copier dump
+    // keeps its header, which comes from the seed.
+    std::vector<std::uint8_t> FileBytes(const std::vector<std::uint8_t>& plain) const
+    {
+        return rom_.CopierDump ? MakeCopierDump(plain, seed_) : plain;
+    }
+
+    template <class F>
+    void CountPaint(F&& step)
+    {
+        const TInkPicture before = model_.Strip;
+        step();
+        if (model_.Strip.Width == before.Width)
+            for (std::size_t i = 0; i < before.Inks.size(); ++i)
+                painted_ += before.Inks[i] != model_.Strip.Inks[i];
+    }
+
+    bool Fail(const std::string& what)
+    {
+        if (failure_.empty()) {
+            failure_ = "seed " + std::to_string(seed_) + ", operation " + std::to_string(operations_) + ": " + what
+                       + "\nlast operations:";
+            for (const std::string& line : log_)
+                failure_ += "\n  " + line;
+        }
+        return false;
+    }
+
+    void Log(std::string line)
+    {
+        log_.push_back(std::to_string(operations_) + " " + std::move(line));
+        if (log_.size() > 24)
+            log_.pop_front();
+    }
+
+    static std::string Cell(int column, int row)
+    {
+        return "(" + std::to_string(column) + "," + std::to_string(row) + ")";
+    }
+    static std::vector<std::uint8_t> ReadFile(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }
+
+    QString folder_;
+    TSessionRunRom rom_;
+    const TRelease& release_;
+    std::uint32_t seed_;
+    std::mt19937 rng_;
+
+    TEditSession session_;
+    TSessionWatch watch_{session_};
+    TEditModel model_;
+
+    QString lastRom_;
+    std::vector<std::uint8_t> openedPlain_;  // the plain image of the file last opened
+    std::map<QString, TInkPicture> exports_;
+    std::vector<std::uint8_t> exportHeader_;
+    long operations_ = 0;
+    std::array<long, std::size_t(TSessionOp::Count)> counts_{};
+    long savesChecked_ = 0, refusedSaves_ = 0, failedSaves_ = 0, exportsChecked_ = 0;
+    long importSteps_ = 0, importsWithoutStep_ = 0, refusedOpens_ = 0, undoAllChecks_ = 0;
+    long deepestHistory_ = 0, painted_ = 0;
+    std::string failure_;
+    std::deque<std::string> log_;
+};

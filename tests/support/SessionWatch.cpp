@@ -1,0 +1,105 @@
+#include "SessionWatch.h"
+
+#include "editor/Views.h"
+#include "fontdata/FontSet.h"
+
+#include <QObject>
+
+namespace {
+
+// Only the colour channels are shown; alpha plays no part on screen.
+constexpr TColor32 Shown(TColor32 c)
+{
+    return c & 0x00FFFFFFu;
+}
+
+std::string FirstDifference(const TBitmap32& got, const TBitmap32& want, int width, int height, const char* what)
+{
+    if (got == want)
+        return {};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (Shown(got.Pixel(x, y)) != Shown(want.Pixel(x, y)))
+                return std::string(what) + " pixel (" + std::to_string(x) + ", " + std::to_string(y)
+                       + ") differs from a fresh drawing of the session's state";
+    return {};
+}
+
+} // namespace
+
+TSessionWatch::TSessionWatch(const TEditSession& session)
+    : session_(session), overview_(OverviewWidth, OverviewHeight), editBox_(EditBoxWidth, EditBoxHeight),
+      set_(session.Editor().ActiveFontSet), italic_(session.Editor().ItalicMode), modified_(session.Modified()),
+      editing_(session.Editing())
+{
+    const TEditSession* s = &session;
+    // What TMainForm::MakeCursor and MakeEditBox draw.
+    connections_.push_back(QObject::connect(s, &TEditSession::OverviewChanged, [this] {
+        const TEditorState& ed = session_.Editor();
+        RenderOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, cursorStrip_, overview_, OverviewWidth,
+                       OverviewHeight);
+        overviewDrawn_ = true;
+        ++redraws_;
+    }));
+    connections_.push_back(QObject::connect(s, &TEditSession::EditBoxChanged, [this] {
+        const TEditorState& ed = session_.Editor();
+        RenderEditBox(ed.WorkStrip, ed.CurPos, ed.HoverX, ed.HoverY, ed.PenColor, editBox_, EditBoxWidth,
+                      EditBoxHeight);
+        shownPen_ = ed.PenColor;
+        editBoxDrawn_ = true;
+        ++redraws_;
+    }));
+    connections_.push_back(QObject::connect(s, &TEditSession::FontSetChanged, [this](FontSet set) { set_ = set; }));
+    connections_.push_back(QObject::connect(s, &TEditSession::ItalicChanged, [this](bool on) { italic_ = on; }));
+    connections_.push_back(QObject::connect(s, &TEditSession::PositionChanged, [this](int pos, int max) {
+        position_ = pos;
+        positionMax_ = max;
+    }));
+    connections_.push_back(QObject::connect(s, &TEditSession::ModifiedChanged, [this](bool m) { modified_ = m; }));
+    connections_.push_back(QObject::connect(s, &TEditSession::EditingChanged, [this](bool e) { editing_ = e; }));
+}
+
+TSessionWatch::~TSessionWatch()
+{
+    for (const QMetaObject::Connection& c : connections_)
+        QObject::disconnect(c);
+}
+
+std::string TSessionWatch::Check() const
+{
+    const TEditorState& ed = session_.Editor();
+    auto same = [](long got, long want, const char* what) -> std::string {
+        if (got == want)
+            return {};
+        return std::string(what) + " is " + std::to_string(got) + ", the session holds " + std::to_string(want);
+    };
+    std::string d;
+    if (!(d = same(long(set_), long(ed.ActiveFontSet), "the set last announced")).empty()
+        || !(d = same(italic_, ed.ItalicMode, "the view last announced (italic)")).empty()
+        || !(d = same(modified_, session_.Modified(), "the modified mark last announced")).empty()
+        || !(d = same(editing_, session_.Editing(), "the editing state last announced")).empty())
+        return d;
+    if (!overviewDrawn_ || !editBoxDrawn_)
+        return {};  // no strip was built yet: nothing is shown
+
+    // The strip's geometry and the edit window's range.
+    const int width = FontSetLayout(ed.ActiveFontSet).EditableWidth + (ed.ItalicMode ? 1 : 0);
+    if (!(d = same(ed.WorkStrip.Width(), width, "the strip's width for its set and view")).empty()
+        || !(d = same(ed.WorkStrip.Height(), FontHeight, "the strip's height")).empty()
+        || !(d = same(session_.CurPosMax(), width - EditColumns, "CurPosMax")).empty()
+        || !(d = same(ed.StripBackColor, FontSetLayout(ed.ActiveFontSet).BackColor, "StripBackColor")).empty())
+        return d;
+    if (ed.CurPos < 0 || ed.CurPos > session_.CurPosMax())
+        return "CurPos " + std::to_string(ed.CurPos) + " is outside 0 .. " + std::to_string(session_.CurPosMax());
+    if (!(d = same(position_, ed.CurPos, "the position last announced")).empty()
+        || !(d = same(positionMax_, session_.CurPosMax(), "the position maximum last announced")).empty())
+        return d;
+
+    // The views, against a fresh drawing of the state.
+    TBitmap32 cursorStrip, overview(OverviewWidth, OverviewHeight), editBox(EditBoxWidth, EditBoxHeight);
+    RenderOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, cursorStrip, overview, OverviewWidth, OverviewHeight);
+    RenderEditBox(ed.WorkStrip, ed.CurPos, ed.HoverX, ed.HoverY, shownPen_, editBox, EditBoxWidth, EditBoxHeight);
+    if (!(d = FirstDifference(overview_, overview, OverviewWidth, OverviewHeight, "overview")).empty())
+        return d;
+    return FirstDifference(editBox_, editBox, EditBoxWidth, EditBoxHeight, "edit box");
+}

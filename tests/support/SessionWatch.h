@@ -1,0 +1,55 @@
+// Watches an editing session the way the window does, without a window: it
+// keeps an overview picture and an edit-box picture drawn from the
+// session's OverviewChanged and EditBoxChanged signals with the window's
+// renderers and box sizes, and the values its other signals last gave to
+// what the window shows (the selector, the Italic box, the scroll bar, the
+// title's modified mark, the editing state). Check() compares all of that
+// with what the session holds now, so a change that was not announced, or a
+// signal with a wrong value, shows as a difference.
+//
+// One documented exception: choosing a pen redraws nothing, so the edit
+// box's pen preview shows the pen of the last redraw.
+#pragma once
+
+#include "editor/EditSession.h"
+#include "gfx/Bitmap32.h"
+
+#include <QMetaObject>
+
+#include <string>
+#include <vector>
+
+class TSessionWatch {
+public:
+    static constexpr int OverviewWidth = 500, OverviewHeight = 21;  // FontPaintBox
+    static constexpr int EditBoxWidth = 500, EditBoxHeight = 300;   // EditPaintBox
+
+    explicit TSessionWatch(const TEditSession& session);
+    ~TSessionWatch();
+    TSessionWatch(const TSessionWatch&) = delete;
+    TSessionWatch& operator=(const TSessionWatch&) = delete;
+
+    // Empty when everything agrees, else what differs first. The views are
+    // compared once a strip has been drawn.
+    std::string Check() const;
+
+    // The pictures as the signals left them (their top-left box-sized part).
+    const TBitmap32& Overview() const { return overview_; }
+    const TBitmap32& EditBox() const { return editBox_; }
+    long Redraws() const { return redraws_; }
+
+private:
+    const TEditSession& session_;
+    std::vector<QMetaObject::Connection> connections_;
+
+    TBitmap32 cursorStrip_, overview_, editBox_;
+    bool overviewDrawn_ = false, editBoxDrawn_ = false;
+    TColor32 shownPen_ = 0;  // the pen at the last edit-box redraw
+    long redraws_ = 0;
+
+    FontSet set_;
+    bool italic_;
+    int position_ = 0, positionMax_ = 0;
+    bool modified_ = false;
+    bool editing_ = false;
+};
