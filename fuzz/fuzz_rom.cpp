@@ -1,12 +1,20 @@
-// Fuzzes ROM loading (see RomInput.h for how an input becomes an image).
+// Fuzzes ROM loading (see RomInput.h for how an input becomes a file).
 //
-// Whatever the image, loading throws nothing but EInputError, and then or on
-// WrongRom leaves the fonts and offsets alone. A recognised image:
+// The file is taken as plain when its serial is known, else as a copier's
+// interleaved dump when it has that shape and its de-interleaved image's
+// serial is known (RomInput.h has a reference de-interleaver of its own).
+// Whatever the file, loading throws nothing but EInputError, and then or on
+// WrongRom leaves the fonts, offsets, layout and opened image alone. A
+// recognised image:
 //   * decodes every pixel to the colour of its stored code, and every
 //     decoded pixel has a code again;
-//   * encoded with no edit gives the image back byte for byte;
+//   * encoded with no edit gives the image back byte for byte, and the file
+//     in its layout;
 //   * exported as the exchange BMP and imported back into blank sets, then
-//     encoded, gives the image back byte for byte too.
+//     encoded, gives the image back byte for byte too;
+//   * with one pixel changed, encodes to an image that differs in that byte
+//     and, when the checksum was valid at open, in the two checksum bytes
+//     (the checksum valid again), and in nothing else.
 #include "FuzzCommon.h"
 #include "RomInput.h"
 
@@ -21,11 +29,13 @@
 
 namespace {
 
-bool FontsUntouched(const TFontData& data)
+bool StateUntouched(const TFontData& data)
 {
     const TFontData fresh;
     return data.MainFontBitmap == fresh.MainFontBitmap && data.YellowFontBitmap == fresh.YellowFontBitmap
-           && data.MainFontOffset == fresh.MainFontOffset && data.YellowFontOffset == fresh.YellowFontOffset;
+           && data.MainFontOffset == fresh.MainFontOffset && data.YellowFontOffset == fresh.YellowFontOffset
+           && data.OpenedImage.empty() && data.Layout == TRomLayout::Plain && data.CopierHeader.empty()
+           && !data.ChecksumValidAtOpen;
 }
 
 void CheckDecodedPixels(const std::vector<std::uint8_t>& image, const TFontData& data)
@@ -42,37 +52,78 @@ void CheckDecodedPixels(const std::vector<std::uint8_t>& image, const TFontData&
     }
 }
 
+void CheckOneEdit(const TFontData& data, const std::vector<std::uint8_t>& image)
+{
+    TFontData edited = data;
+    const std::size_t at = std::size_t(data.MainFontOffset);
+    const int code = (image[at] >> 4) == 1 ? 6 : 1;
+    edited.MainFontBitmap.SetPixel(0, 0, GetColor(code));
+    EncodeFontSets(edited);
+
+    // Compared whole, not byte by byte: the fuzzer traces every comparison
+    // the loops make, and an image is about 450 KB.
+    std::vector<std::uint8_t> expected = image;
+    expected[at] = std::uint8_t((code << 4) | (image[at] & 15));
+    if (data.ChecksumValidAtOpen) {
+        const std::uint16_t sum = fuzzrom::Checksum(expected);
+        expected[398] = std::uint8_t(sum >> 8);
+        expected[399] = std::uint8_t(sum & 0xFF);
+    }
+    FUZZ_CHECK(edited.RomImage == expected);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size)
 {
-    const std::vector<std::uint8_t> image = fuzzrom::ImageFromInput(input, size);
-    const TRelease* release = FindRelease(ReadSerialText(image));
+    fuzzrom::TRomFile rom = fuzzrom::RomFileFromInput(input, size);
+    const std::vector<std::uint8_t>& file = rom.File;
+
+    // What the load must find, by the reference rules.
+    const TRelease* release = FindRelease(ReadSerialText(file));
+    std::vector<std::uint8_t> image = file;
+    bool interleaved = false;
+    if (!release && fuzzrom::HasDumpShape(file)) {
+        std::vector<std::uint8_t> plain = rom.DumpedImage.empty() ? fuzzrom::Undump(file) : std::move(rom.DumpedImage);
+        if (const TRelease* r = FindRelease(ReadSerialText(plain))) {
+            release = r;
+            image = std::move(plain);
+            interleaved = true;
+        }
+    }
 
     TFontData data;
     TLoadOutcome outcome;
     try {
-        outcome = LoadFontFromImage(data, image);
+        outcome = LoadFontFromImage(data, file);
     } catch (const EInputError&) {
         // Recognised but too short for its fonts.
         FUZZ_CHECK(release != nullptr);
         FUZZ_CHECK(image.size() < fuzzrom::FontsEnd(*release));
         FUZZ_CHECK(!data.RomLoaded);
-        FUZZ_CHECK(FontsUntouched(data));
+        FUZZ_CHECK(StateUntouched(data));
         return 0;
     }
-    FUZZ_CHECK(data.RomImage == image);
-    FUZZ_CHECK(data.RomSerial == ReadSerialText(image));
 
     if (outcome == TLoadOutcome::WrongRom) {
         FUZZ_CHECK(release == nullptr);
         FUZZ_CHECK(!data.RomLoaded);
-        FUZZ_CHECK(FontsUntouched(data));
+        FUZZ_CHECK(data.RomImage == file);
+        FUZZ_CHECK(data.RomSerial == ReadSerialText(file));
+        FUZZ_CHECK(StateUntouched(data));
         return 0;
     }
 
     FUZZ_CHECK(release != nullptr);
     FUZZ_CHECK(data.RomLoaded);
+    FUZZ_CHECK(data.RomImage == image);
+    FUZZ_CHECK(data.OpenedImage == image);
+    FUZZ_CHECK(data.RomSerial == ReadSerialText(image));
+    FUZZ_CHECK(data.Layout == (interleaved ? TRomLayout::Interleaved : TRomLayout::Plain));
+    FUZZ_CHECK(data.CopierHeader
+               == (interleaved ? std::vector<std::uint8_t>(file.begin(), file.begin() + 512) : std::vector<std::uint8_t>()));
+    FUZZ_CHECK(data.ChecksumValidAtOpen
+               == (fuzzrom::HasChecksum(image) && fuzzrom::StoredChecksum(image) == fuzzrom::Checksum(image)));
     FUZZ_CHECK(data.MainFontOffset == release->MainFontOffset);
     FUZZ_CHECK(data.YellowFontOffset == release->YellowFontOffset);
     CheckDecodedPixels(image, data);
@@ -82,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     TFontData saved = data;
     EncodeFontSets(saved);
     FUZZ_CHECK(saved.RomImage == image);
+    FUZZ_CHECK(RomFileBytes(saved) == file);
 
     // Exported, imported into blank sets, saved.
     const TBitmap32 picture = BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap);
@@ -96,5 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     FUZZ_CHECK(imported.YellowFontBitmap == data.YellowFontBitmap);
     EncodeFontSets(imported);
     FUZZ_CHECK(imported.RomImage == image);
+
+    CheckOneEdit(data, image);
     return 0;
 }
