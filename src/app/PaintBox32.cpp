@@ -30,14 +30,12 @@ void TPaintBox32::paintEvent(QPaintEvent* event)
 {
     TBitmap32& buf = Buffer();
     // RGB32 reads the same 0xAARRGGBB words and ignores the alpha byte. The
-    // image only wraps the buffer; it is made again when the buffer moved.
-    if (view_.constBits() != reinterpret_cast<const uchar*>(buf.Bits()) || view_.width() != buf.Width()
-        || view_.height() != buf.Height())
-        view_ = QImage(reinterpret_cast<const uchar*>(buf.Bits()), buf.Width(), buf.Height(),
+    // image only wraps the buffer: nothing is copied.
+    const QImage image(reinterpret_cast<const uchar*>(buf.Bits()), buf.Width(), buf.Height(),
                        qsizetype(buf.Width()) * 4, QImage::Format_RGB32);
     const QRect r = event->rect();
     QPainter painter(this);
-    painter.drawImage(r.topLeft(), view_, r);
+    painter.drawImage(r.topLeft(), image, r);
 }
 
 void TPaintBox32::mousePressEvent(QMouseEvent* event)

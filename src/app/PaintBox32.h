@@ -9,7 +9,6 @@
 
 #include "gfx/Bitmap32.h"
 
-#include <QImage>
 #include <QWidget>
 
 class TPaintBox32 : public QWidget {
@@ -40,6 +39,5 @@ protected:
 
 private:
     TBitmap32 buffer_;
-    QImage view_;  // wraps buffer_'s pixels for painting
     bool primaryPressed_ = false;
 };

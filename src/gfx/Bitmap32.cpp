@@ -80,70 +80,28 @@ void TBitmap32::DrawTo(TBitmap32& dst, const TRect& dstRectIn, const TRect& srcR
         return;
     }
 
-    // Nearest-neighbour stretch. The floored quotients (i * sw) / dw and
-    // (j * sh) / dh are stepped along with their remainders rather than
-    // divided out for every column and row: a 64-bit division per pixel
-    // costs more than the copy itself. Columns are mapped once; a destination
-    // row that takes the same source row as the row above it is, in opaque
-    // mode, a copy of that row.
-    const std::size_t n = std::size_t(x1 - x0);
-    std::vector<int> srcX(n);
-    {
-        const std::int64_t start = std::int64_t(x0 - d.Left) * sw;
-        int q = s.Left + int(start / dw);
-        std::int64_t r = start % dw;
-        const int stepQ = sw / dw, stepR = sw % dw;
-        for (std::size_t i = 0; i < n; ++i) {
-            srcX[i] = q;
-            q += stepQ;
-            r += stepR;
-            if (r >= dw) {
-                r -= dw;
-                ++q;
-            }
-        }
-    }
-    // When every source column is repeated many times, the columns as runs:
-    // run k covers destination columns runStart[k] .. runStart[k + 1] - 1,
-    // all taking source column srcX[runStart[k]]. Short runs are gathered.
-    const bool longRuns = std::int64_t(dw) >= 8 * std::int64_t(sw);
-    std::vector<std::size_t> runStart;
-    if (longRuns) {
-        runStart.reserve(std::size_t(sw) + 2);
-        for (std::size_t i = 0; i < n; ++i)
-            if (i == 0 || srcX[i] != srcX[i - 1])
-                runStart.push_back(i);
-        runStart.push_back(n);
-    }
-
-    const std::int64_t startY = std::int64_t(y0 - d.Top) * sh;
-    int sy = s.Top + int(startY / dh);
-    std::int64_t ry = startY % dh;
-    const int stepQY = sh / dh, stepRY = sh % dh;
+    // Nearest-neighbour stretch. Columns are mapped once. A destination row
+    // that takes the same source row as the row above it is, in opaque mode,
+    // a copy of that row: the edit box repeats each of its 7 source rows
+    // about 43 times.
+    std::vector<int> srcX(std::size_t(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+        srcX[std::size_t(x - x0)] = s.Left + int((std::int64_t(x - d.Left) * sw) / dw);
     int lastSrcY = -1;
-    TColor32* lastDstRow = nullptr;
     for (int y = y0; y < y1; ++y) {
+        const int sy = s.Top + int((std::int64_t(y - d.Top) * sh) / dh);
         TColor32* out = dst.ScanLine(y) + x0;
-        const TColor32* src = ScanLine(sy);
         if (DrawMode == TDrawMode::dmBlend) {
-            for (std::size_t i = 0; i < n; ++i)
+            const TColor32* src = ScanLine(sy);
+            for (std::size_t i = 0; i < srcX.size(); ++i)
                 out[i] = BlendPixel(src[srcX[i]], out[i]);
         } else if (sy == lastSrcY) {
-            std::memcpy(out, lastDstRow, n * sizeof(TColor32));
-        } else if (longRuns) {
-            for (std::size_t k = 0; k + 1 < runStart.size(); ++k)
-                std::fill(out + runStart[k], out + runStart[k + 1], src[srcX[runStart[k]]]);
+            std::memcpy(out, out - dst.width_, srcX.size() * sizeof(TColor32));
         } else {
-            for (std::size_t i = 0; i < n; ++i)
+            const TColor32* src = ScanLine(sy);
+            for (std::size_t i = 0; i < srcX.size(); ++i)
                 out[i] = src[srcX[i]];
         }
         lastSrcY = sy;
-        lastDstRow = out;
-        sy += stepQY;
-        ry += stepRY;
-        if (ry >= dh) {
-            ry -= dh;
-            ++sy;
-        }
     }
 }
