@@ -18,11 +18,9 @@ void SetUpApplication()
     for (int size : {16, 32, 48, 64, 128})
         icon.addPixmap(QPixmap::fromImage(DrawIcon(size)));
     QApplication::setWindowIcon(icon);
-    // The editor's font for everything, dialogs included. It also spares the
-    // start a second font engine: a line edit lays its text out once in the
-    // application's font before it takes on its window's.
+    // The editor's font for everything, dialogs included.
     QApplication::setFont(EditorFont());
-    // The style the platform chose, with lazily made standard icons.
+    // The style the platform chose, with its standard icons made when shown.
     if (QStyle* base = QStyleFactory::create(QApplication::style()->name()))
         QApplication::setStyle(new TEditorStyle(base));
 }

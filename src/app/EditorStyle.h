@@ -1,11 +1,8 @@
-// The platform's style, with its standard icons made when first shown.
-//
-// A standard icon is made from picture files, and the first picture file a
-// process reads has Qt load every image-format plug-in (two dozen shared
-// libraries) to find the one that reads it. The menu bar makes the icon of
-// its overflow button when it is made, though that button never shows in the
-// editor's fixed-size window: each start paid for all the plug-ins, in time
-// and in memory. Everything else is the base style's own.
+// The platform's style, with its standard icons made when first shown
+// rather than when asked for: the menu bar asks for the icon of its overflow
+// button, which never shows in the editor's fixed-size window, and making
+// any standard icon loads Qt's image-format plug-ins (docs/performance.md
+// has the figures). Everything else is the base style's own.
 #pragma once
 
 #include <QProxyStyle>

@@ -1,27 +1,8 @@
 #include "PictureLabel.h"
 
-#include <QPaintEvent>
-#include <QPainter>
+#include <QPixmap>
 
-TPictureLabel::TPictureLabel(std::function<QImage()> draw, QWidget* parent) : QLabel(parent), draw_(std::move(draw)) {}
-
-const QImage& TPictureLabel::Picture()
+TPictureLabel::TPictureLabel(const std::function<QImage()>& draw, QWidget* parent) : QLabel(parent)
 {
-    if (picture_.isNull() && draw_)
-        picture_ = draw_();
-    return picture_;
-}
-
-void TPictureLabel::hideEvent(QHideEvent* event)
-{
-    QLabel::hideEvent(event);
-    if (draw_)
-        picture_ = QImage();
-}
-
-void TPictureLabel::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(this);
-    // Placed top left, as a label shows a picture it is given.
-    painter.drawImage(event->rect(), Picture(), event->rect());
+    setPixmap(QPixmap::fromImage(draw()));
 }

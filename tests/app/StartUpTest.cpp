@@ -1,16 +1,16 @@
-// What the editor's start changes about the window: the style that makes
-// standard icons only when shown, and the start picture drawn only when the
-// window is painted without a ROM.
+// What the editor's start shows: the style's standard icons, made when shown,
+// look as the base style's; the start picture shows while no ROM is open.
 #include "AppFixture.h"
 #include "Artwork.h"
 #include "EditorStyle.h"
-#include "PictureLabel.h"
 #include "support/RomFactory.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -53,9 +53,17 @@ INSTANTIATE_TEST_SUITE_P(StandardIcons, EditorStyleTest,
                                            QStyle::SP_MessageBoxInformation, QStyle::SP_DialogOpenButton,
                                            QStyle::SP_FileDialogBack));
 
+QImage Shown(QWidget& window, const QWidget& part)
+{
+    return window.grab(part.geometry().translated(part.parentWidget()->mapTo(&window, QPoint())))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 // With a ROM opened before the first paint, as the editor does with a ROM on
-// its command line, the start picture is never drawn.
-TEST(StartPictureTest, IsNotDrawnWhenTheRomOpensBeforeTheFirstPaint)
+// its command line, the window comes up editing: the start picture is hidden
+// and comes back, as drawn, when the ROM is closed.
+TEST(StartPictureTest, IsHiddenWhenTheRomOpensBeforeTheFirstPaint)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -68,22 +76,19 @@ TEST(StartPictureTest, IsNotDrawnWhenTheRomOpensBeforeTheFirstPaint)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QCoreApplication::processEvents();
 
-    auto* picture = form.findChild<TPictureLabel*>(QStringLiteral("Image1"));
+    auto* picture = form.findChild<QLabel*>(QStringLiteral("Image1"));
     ASSERT_NE(picture, nullptr);
-    EXPECT_TRUE(form.Session().Fonts().RomLoaded);
+    EXPECT_TRUE(form.Session().Editing());
     EXPECT_FALSE(picture->isVisible());
-    EXPECT_FALSE(picture->PictureDrawn());
 
-    // Closing the ROM brings the picture back, drawn as ever.
     form.Button2Click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(picture->isVisible());
-    EXPECT_EQ(picture->grab().toImage().convertToFormat(QImage::Format_RGB32),
-              DrawMainPicture().convertToFormat(QImage::Format_RGB32));
-    EXPECT_TRUE(picture->PictureDrawn());
+    EXPECT_EQ(Shown(form, *picture), DrawMainPicture().convertToFormat(QImage::Format_RGB32));
 }
 
-// Started without a ROM, the window shows the start picture.
+// Started without a ROM, the window shows the start picture, and hides it
+// once a ROM is open.
 TEST(StartPictureTest, IsShownWhenTheWindowStartsWithoutARom)
 {
     TMainForm form(std::make_unique<TScriptedDialogs>());
@@ -91,23 +96,19 @@ TEST(StartPictureTest, IsShownWhenTheWindowStartsWithoutARom)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QCoreApplication::processEvents();
 
-    auto* picture = form.findChild<TPictureLabel*>(QStringLiteral("Image1"));
+    auto* picture = form.findChild<QLabel*>(QStringLiteral("Image1"));
     ASSERT_NE(picture, nullptr);
-    EXPECT_TRUE(picture->PictureDrawn());
-    const QImage shown = form.grab(picture->geometry().translated(picture->parentWidget()->mapTo(&form, QPoint())))
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(shown, DrawMainPicture().convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(Shown(form, *picture), DrawMainPicture().convertToFormat(QImage::Format_RGB32));
 
-    // Once a ROM is open the hidden picture is not kept.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString rom = dir.filePath(QStringLiteral("game.rom"));
     WriteBytes(rom.toStdString(), MakeRom(ReleaseG(), 460000, 9));
     form.OpenRomFile(rom);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(form.Session().Fonts().RomLoaded);
-    EXPECT_FALSE(picture->PictureDrawn());
+    EXPECT_TRUE(form.Session().Editing());
+    EXPECT_FALSE(picture->isVisible());
 }
 
 } // namespace
