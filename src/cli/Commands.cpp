@@ -66,6 +66,57 @@ int Guarded(const TCommandOutput& io, const std::function<int()>& body)
     return ExitRefused;
 }
 
+// Runs one step that concerns `file`. An error whose text does not name the
+// file already (the file errors name its full path) gets the file's name in
+// front, as the user gave it, so every message says which file it is about.
+template <class TStep>
+auto OnFile(const QString& file, TStep&& step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const EEditorError& e) {
+        const std::string text = e.what();
+        if (text.find(QFileInfo(file).absoluteFilePath().toStdString()) != std::string::npos)
+            throw;
+        throw EEditorError(Local(file) + ": " + text);
+    }
+}
+
+// Loads ROM whole; false (after the message) when it is no known release.
+bool LoadRom(TFontData& data, const QString& romFile, const TCommandOutput& io)
+{
+    if (OnFile(romFile, [&] { return LoadFont(data, romFile); }) == TLoadOutcome::Loaded)
+        return true;
+    Error(io, Local(romFile) + ": Wrong ROM!");
+    return false;
+}
+
+// The serial's bytes as text in double quotes: printable ASCII as it is,
+// any other byte as \xNN. Quoted, so a trailing blank shows.
+std::string SerialAsText(const std::vector<std::uint8_t>& image)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string text = "\"";
+    for (int i = 0; i < SerialLength; ++i) {
+        const std::uint8_t b = image[std::size_t(SerialOffset + i)];
+        if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
+            text += char(b);
+        } else {
+            text += "\\x";
+            text += hex[b >> 4];
+            text += hex[b & 15];
+        }
+    }
+    return text + "\"";
+}
+
+std::string Hex16(std::uint16_t value)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%04X", unsigned(value));
+    return buf;
+}
+
 // The bytes of a PNG file of `picture`, 8-bit red, green, blue and alpha,
 // from Qt's PNG writer (no display needed). Throws EInputError when the
 // writer fails.
@@ -88,16 +139,6 @@ std::vector<std::uint8_t> EncodePng(const TBitmap32& picture)
     return std::vector<std::uint8_t>(data.begin(), data.end());
 }
 
-// Whether a load of ROM recognised it; false (after the message) when it is
-// no known release.
-bool Recognised(TLoadOutcome outcome, const QString& romFile, const TCommandOutput& io)
-{
-    if (outcome == TLoadOutcome::Loaded)
-        return true;
-    Error(io, Local(romFile) + ": Wrong ROM!");
-    return false;
-}
-
 } // namespace
 
 std::optional<TPictureKind> PictureKindOfName(const QString& fileName)
@@ -113,18 +154,31 @@ std::optional<TPictureKind> PictureKindOfName(const QString& fileName)
 int RunInfo(const QString& romFile, const TCommandOutput& io)
 {
     return Guarded(io, [&] {
-        // The serial and the two font areas are all it reads of the file.
-        TRomFonts data;
-        if (!Recognised(ReadFontAreas(data, romFile), romFile, io))
+        TFontData data;
+        if (!LoadRom(data, romFile, io))
             return int(ExitRefused);
         if (io.Quiet)
             return int(ExitDone);
 
+        const std::vector<std::uint8_t>& image = data.OpenedImage;
+        const bool interleaved = data.Layout == TRomLayout::Interleaved;
         Print(io.Out, "file: " + Local(romFile));
-        Print(io.Out, "size: " + std::to_string(data.FileSize));
+        Print(io.Out, std::string("layout: ") + (interleaved ? "interleaved" : "plain"));
+        Print(io.Out, "size: " + std::to_string(image.size() + (interleaved ? CopierHeaderSize : 0)));
+        Print(io.Out, "image-size: " + std::to_string(image.size()));
         Print(io.Out, "serial: " + data.RomSerial);
+        Print(io.Out, "serial-text: " + SerialAsText(image));
         for (FontSet set : AllFontSets)
             Print(io.Out, SetKey(set) + "-offset: " + std::to_string(data.FontOffset(set)));
+        Print(io.Out, "checksum-stored: " + Hex16(StoredHeaderChecksum(image)));
+        if (HasHeaderChecksum(image)) {
+            Print(io.Out, "checksum-computed: " + Hex16(ComputeHeaderChecksum(image)));
+            Print(io.Out, data.ChecksumValidAtOpen ? "checksum-rule: valid, recomputed on every save"
+                                                   : "checksum-rule: does not match, left as it is");
+        } else {
+            Print(io.Out, "checksum-computed: none");
+            Print(io.Out, "checksum-rule: odd image length, left as it is");
+        }
         for (FontSet set : AllFontSets) {
             const TCodeCounts counts = CountPixelCodes(data.FontBitmap(set));
             std::int64_t withoutPalette = 0;
@@ -146,30 +200,34 @@ int RunInfo(const QString& romFile, const TCommandOutput& io)
 int RunExport(const QString& romFile, const QString& pictureFile, TPictureKind kind, const TCommandOutput& io)
 {
     return Guarded(io, [&] {
-        TRomFonts data;
-        if (!Recognised(ReadFontAreas(data, romFile), romFile, io))
+        TFontData data;
+        if (!LoadRom(data, romFile, io))
             return int(ExitRefused);
-        if (kind == TPictureKind::Bmp) {
-            ExportBMP(data.MainFontBitmap, data.YellowFontBitmap, pictureFile);
-        } else {
-            const std::vector<std::uint8_t> png
-                = EncodePng(BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap));
-            WriteWholeFile(pictureFile, png.data(), png.size());
-        }
+        OnFile(pictureFile, [&] {
+            if (kind == TPictureKind::Bmp) {
+                ExportBMP(data.MainFontBitmap, data.YellowFontBitmap, pictureFile);
+            } else {
+                const std::vector<std::uint8_t> png
+                    = EncodePng(BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap));
+                WriteWholeFile(pictureFile, png.data(), png.size());
+            }
+        });
         if (!io.Quiet)
             Print(io.Out, "written: " + Local(pictureFile));
         return int(ExitDone);
     });
 }
 
-int RunImport(const QString& romFile, const QString& pictureFile, const QString& outFile, const TCommandOutput& io)
+int RunImport(const QString& romFile, const QString& pictureFile, const TImportTargets& targets,
+              const TCommandOutput& io)
 {
     return Guarded(io, [&] {
-        // The whole image: it is written back with only the fonts changed.
+        // The whole image: it is written back with only the fonts (and a
+        // valid header checksum) changed.
         TFontData data;
-        if (!Recognised(LoadFont(data, romFile), romFile, io))
+        if (!LoadRom(data, romFile, io))
             return int(ExitRefused);
-        const TBitmap32 picture = LoadPictureFile(pictureFile);
+        const TBitmap32 picture = OnFile(pictureFile, [&] { return LoadPictureFile(pictureFile); });
         if (!io.Quiet && (picture.Width() != ExchangeWidth || picture.Height() != ExchangeHeight))
             Error(io, "note: " + Local(pictureFile) + " is " + std::to_string(picture.Width()) + " x "
                           + std::to_string(picture.Height()) + " pixels, not " + std::to_string(ExchangeWidth) + " x "
@@ -193,14 +251,20 @@ int RunImport(const QString& romFile, const QString& pictureFile, const QString&
             return int(ExitUncoded);
         }
 
-        const std::vector<std::uint8_t> before = data.RomImage;
-        EncodeFontSets(data);
-        WriteWholeFile(outFile, data.RomImage.data(), data.RomImage.size());
+        // The patch first: it is the output that can be refused (IPS past
+        // 16 MiB), and then no ROM is written either.
+        if (targets.PatchFile)
+            OnFile(*targets.PatchFile, [&] { WritePatch(data, *targets.PatchFile, targets.PatchFormat); });
+        if (targets.RomFile)
+            OnFile(*targets.RomFile, [&] { WriteFont(data, *targets.RomFile); });
         if (!io.Quiet) {
             std::size_t changed = 0;
-            for (std::size_t i = 0; i < before.size() && i < data.RomImage.size(); ++i)
-                changed += before[i] != data.RomImage[i];
-            Print(io.Out, "written: " + Local(outFile));
+            for (std::size_t i = 0; i < data.OpenedImage.size(); ++i)
+                changed += data.OpenedImage[i] != data.RomImage[i];
+            if (targets.RomFile)
+                Print(io.Out, "written: " + Local(*targets.RomFile));
+            if (targets.PatchFile)
+                Print(io.Out, "patch-written: " + Local(*targets.PatchFile));
             Print(io.Out, "changed-bytes: " + std::to_string(changed));
         }
         return int(ExitDone);

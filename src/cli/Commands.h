@@ -1,7 +1,9 @@
 // quillfont's three commands. Each runs to the end and returns the exit
 // status; messages go to the given streams, errors always, the rest unless
-// quiet.
+// quiet. Every message about a file names the file.
 #pragma once
+
+#include "exchange/Patch.h"
 
 #include <QString>
 
@@ -27,14 +29,24 @@ enum class TPictureKind { Bmp, Png };
 // (".bmp" or ".png", any case); none for any other name.
 std::optional<TPictureKind> PictureKindOfName(const QString& fileName);
 
-// Lists the release, the size and, for each font set, the pixels of each
-// code, one "key: value" a line.
+// Lists the file's layout, the release, the header checksum and, for each
+// font set, the pixels of each code, one "key: value" a line.
 int RunInfo(const QString& romFile, const TCommandOutput& io);
 
 // Writes the 392 x 14 exchange picture of both sets. The caller has checked
 // the picture name with PictureKindOfName.
 int RunExport(const QString& romFile, const QString& pictureFile, TPictureKind kind, const TCommandOutput& io);
 
-// Copies the picture into ROM's sets and writes the whole image to
-// `outFile`; nothing is written when a pixel's colour has no code.
-int RunImport(const QString& romFile, const QString& pictureFile, const QString& outFile, const TCommandOutput& io);
+// What an import writes: the ROM file (in the layout ROM had), a patch from
+// ROM as opened to it, or both. At least one is set.
+struct TImportTargets {
+    std::optional<QString> RomFile;
+    std::optional<QString> PatchFile;
+    TPatchFormat PatchFormat = TPatchFormat::Bps;  // of PatchFile, from its suffix
+};
+
+// Copies the picture into ROM's sets and writes the targets; nothing is
+// written when a pixel's colour has no code. The patch is written first, so
+// a refused patch leaves no ROM written either.
+int RunImport(const QString& romFile, const QString& pictureFile, const TImportTargets& targets,
+              const TCommandOutput& io);

@@ -11,8 +11,6 @@ TCodeCounts CountPixelCodes(const TBitmap32& bitmap)
     for (std::size_t i = 0; i < n; ++i) {
         if (const auto code = GetColorHEX(px[i]))
             ++counts.ByCode[std::size_t(*code)];
-        else
-            ++counts.WithoutCode;
     }
     return counts;
 }

@@ -10,9 +10,8 @@
 
 struct TCodeCounts {
     std::array<std::int64_t, 16> ByCode{};  // pixels of each code, 0..15
-    std::int64_t WithoutCode = 0;           // pixels whose colour has no code
 };
 
 // Counts the pixels of `bitmap` by the code of their colour (red, green and
-// blue decide, as in the encoder).
+// blue decide, as in the encoder); a pixel without a code counts nowhere.
 TCodeCounts CountPixelCodes(const TBitmap32& bitmap);

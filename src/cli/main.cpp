@@ -14,27 +14,37 @@ namespace {
 
 const char* const kDescription =
     "Reads and writes the two pixel fonts (Main and Yellow) of a Quillmarch\n"
-    "cartridge ROM image, for scripts.\n"
+    "cartridge ROM image, for scripts. ROM may be a plain image or a copier's\n"
+    "interleaved dump; an import writes it back in the layout it had.\n"
     "\n"
     "Commands:\n"
-    "  info ROM                      The release (serial and font offsets), the\n"
-    "                                file size and, for each font set, how many\n"
-    "                                pixels carry each code; one \"key: value\" a\n"
-    "                                line.\n"
+    "  info ROM                      The file's layout, the release (serial and\n"
+    "                                font offsets), the header checksum and the\n"
+    "                                rule a save applies to it, and, for each\n"
+    "                                font set, how many pixels carry each code;\n"
+    "                                one \"key: value\" a line.\n"
     "  export ROM PICTURE            Writes both sets as one 392 x 14 picture:\n"
     "                                PICTURE.bmp (32-bit BMP, as the editor's\n"
     "                                Export BMP) or PICTURE.png.\n"
     "  import ROM PICTURE -o OUT     Copies the picture into ROM's font sets, as\n"
     "                                the editor's Import BMP does, and writes the\n"
-    "                                whole image to OUT (OUT may be ROM itself).\n"
-    "                                A colour without a code stops it before\n"
-    "                                anything is written.\n"
+    "                                whole ROM to OUT (OUT may be ROM itself).\n"
+    "  import ROM PICTURE --patch P  Writes a patch from ROM to the imported ROM\n"
+    "                                instead: P.bps or P.ips. With -o as well,\n"
+    "                                writes both.\n"
+    "                                A colour without a code stops an import\n"
+    "                                before anything is written.\n"
+    "\n"
+    "Example:\n"
+    "  quillfont export game.rom fonts.png\n"
+    "  (edit fonts.png, keeping to the palette)\n"
+    "  quillfont import game.rom fonts.png --patch fonts.bps -o new.rom\n"
     "\n"
     "Exit status:\n"
     "  0  done\n"
     "  1  usage error\n"
     "  2  input refused: a file that cannot be read, a wrong ROM, a bad\n"
-    "     picture, or a write that failed\n"
+    "     picture, a patch that cannot be written, or a write that failed\n"
     "  3  the picture has colours without a code (import; nothing written)";
 
 int UsageError(const std::string& message)
@@ -68,9 +78,13 @@ int main(int argc, char** argv)
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
                                           QStringLiteral("import: the file to write the new ROM image to."),
                                           QStringLiteral("OUT"));
+    const QCommandLineOption patchOption(QStringLiteral("patch"),
+                                         QStringLiteral("import: the patch file to write (.bps or .ips)."),
+                                         QStringLiteral("PATCH"));
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
                                          QStringLiteral("Print nothing but errors; info then only checks the ROM."));
     parser.addOption(outputOption);
+    parser.addOption(patchOption);
     parser.addOption(quietOption);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("info, export or import."),
                                  QStringLiteral("COMMAND"));
@@ -80,7 +94,13 @@ int main(int argc, char** argv)
     if (!parser.parse(QCoreApplication::arguments()))
         return UsageError(parser.errorText().toStdString());
     if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
-        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        // Qt's usage line names the program as it was started (a build path,
+        // say); ours names it as users type it.
+        QString text = parser.helpText();
+        const QString started = QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst();
+        if (text.startsWith(started))
+            text.replace(0, started.size(), QStringLiteral("Usage: quillfont"));
+        std::fputs(text.toLocal8Bit().constData(), stdout);
         return ExitDone;
     }
     if (parser.isSet(versionOption)) {
@@ -100,10 +120,15 @@ int main(int argc, char** argv)
                           + std::to_string(args.size()) + " argument" + (args.size() == 1 ? "" : "s"));
 
     const QStringList outputs = parser.values(outputOption);
+    const QStringList patches = parser.values(patchOption);
     if (command != QLatin1String("import") && !outputs.isEmpty())
         return UsageError("-o is only for import");
+    if (command != QLatin1String("import") && !patches.isEmpty())
+        return UsageError("--patch is only for import");
     if (outputs.size() > 1)
         return UsageError("-o given more than once");
+    if (patches.size() > 1)
+        return UsageError("--patch given more than once");
 
     TCommandOutput io;
     io.Quiet = parser.isSet(quietOption);
@@ -117,7 +142,18 @@ int main(int argc, char** argv)
                               + "': its name must end in .bmp or .png");
         return RunExport(args[0], args[1], *kind, io);
     }
-    if (outputs.isEmpty())
-        return UsageError("import needs -o OUT; it does not overwrite ROM unless told to (-o ROM)");
-    return RunImport(args[0], args[1], outputs[0], io);
+    if (outputs.isEmpty() && patches.isEmpty())
+        return UsageError("import needs -o OUT or --patch PATCH; it does not overwrite ROM unless told to (-o ROM)");
+    TImportTargets targets;
+    if (!outputs.isEmpty())
+        targets.RomFile = outputs[0];
+    if (!patches.isEmpty()) {
+        const auto format = PatchFormatOfName(patches[0]);
+        if (!format)
+            return UsageError("cannot tell the patch format of '" + patches[0].toStdString()
+                              + "': its name must end in .bps or .ips");
+        targets.PatchFile = patches[0];
+        targets.PatchFormat = *format;
+    }
+    return RunImport(args[0], args[1], targets, io);
 }

@@ -2,24 +2,14 @@
 // and patch code. Every failure throws EFileError.
 #pragma once
 
-#include <QFile>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// Opens `file` (not yet open) on `path` for reading and returns its size in
-// bytes. A folder, a file that cannot be opened and a file larger than
-// `maxBytes` are refused before anything is read.
-std::int64_t OpenForReading(QFile& file, const QString& path, std::int64_t maxBytes);
-
-// Reads exactly `size` bytes at byte `offset` of the open `file` into `out`;
-// EFileError when the file ends first or the read fails.
-void ReadAt(QFile& file, std::int64_t offset, std::uint8_t* out, std::size_t size);
-
-// Reads the whole file. Files larger than `maxBytes` are refused before
-// anything is read.
+// Reads the whole file. A folder, a file that cannot be opened and a file
+// larger than `maxBytes` are refused before anything is read.
 std::vector<std::uint8_t> ReadWholeFile(const QString& path, std::int64_t maxBytes);
 
 // Writes `size` bytes to `path` through a temporary file in the same folder

@@ -4,8 +4,6 @@
 #include "FileIO.h"
 #include "Palette.h"
 
-#include <QFile>
-
 #include <algorithm>
 
 namespace {
@@ -112,36 +110,6 @@ TLoadOutcome LoadFont(TFontData& data, const QString& ROMFile)
 {
     data.RomLoaded = false;
     return LoadFontFromImage(data, ReadWholeFile(ROMFile, MaxRomFileSize));
-}
-
-TLoadOutcome ReadFontAreas(TRomFonts& fonts, const QString& ROMFile)
-{
-    QFile file;
-    const std::int64_t size = OpenForReading(file, ROMFile, MaxRomFileSize);
-
-    // As many of the serial bytes as the file holds, as ReadSerialText takes
-    // them from a whole image.
-    std::uint8_t serial[SerialLength];
-    const std::size_t serialBytes = std::size_t(std::clamp<std::int64_t>(size - SerialOffset, 0, SerialLength));
-    ReadAt(file, SerialOffset, serial, serialBytes);
-    fonts.FileSize = size;
-    fonts.RomSerial = HexText(serial, serialBytes);
-    const TRelease* release = FindRelease(fonts.RomSerial);
-    if (!release)
-        return TLoadOutcome::WrongRom;
-    if (std::size_t(size) < FontsEnd(*release))
-        ThrowTooShort(fonts.RomSerial, std::size_t(size), FontsEnd(*release));
-
-    // Both areas are read before any bitmap changes, so a failed read leaves
-    // the fonts as they were.
-    std::vector<std::uint8_t> main(std::size_t(FontSetLayout(FontSet::Main).Bytes)), yellow(std::size_t(FontSetLayout(FontSet::Yellow).Bytes));
-    ReadAt(file, release->MainFontOffset, main.data(), main.size());
-    ReadAt(file, release->YellowFontOffset, yellow.data(), yellow.size());
-    fonts.MainFontOffset = release->MainFontOffset;
-    fonts.YellowFontOffset = release->YellowFontOffset;
-    DecodeFontSet(main.data(), fonts.MainFontBitmap);
-    DecodeFontSet(yellow.data(), fonts.YellowFontBitmap);
-    return TLoadOutcome::Loaded;
 }
 
 std::vector<TUncodedPixel> FindUncodedPixels(const TFontData& data)

@@ -86,29 +86,6 @@ TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file);
 // changes.
 TLoadOutcome LoadFont(TFontData& data, const QString& ROMFile);
 
-// What reporting on a ROM file and exporting its fonts need: the file's size,
-// its serial and both sets decoded, without the rest of the image (which
-// nothing here could write back).
-struct TRomFonts {
-    std::int64_t FileSize = 0;            // bytes, of the last file read
-    std::string RomSerial;                // hex text of the last file's serial
-    TBitmap32 MainFontBitmap{392, FontHeight};
-    TBitmap32 YellowFontBitmap{368, FontHeight};
-    int MainFontOffset = 0;               // of the last recognised file
-    int YellowFontOffset = 0;
-
-    const TBitmap32& FontBitmap(FontSet set) const { return set == FontSet::Main ? MainFontBitmap : YellowFontBitmap; }
-    int FontOffset(FontSet set) const { return set == FontSet::Main ? MainFontOffset : YellowFontOffset; }
-};
-
-// Reads only the serial and, for a known release, its two font areas (about
-// 3 KB, whatever the file's size), with LoadFont's outcomes and errors: the
-// same EFileError texts for a file that cannot be opened, a folder or a file
-// over MaxRomFileSize; WrongRom (only FileSize and RomSerial change) for an
-// unknown serial; the same EInputError for a recognised file too short to
-// hold both sets, leaving bitmaps and offsets as they were.
-TLoadOutcome ReadFontAreas(TRomFonts& fonts, const QString& ROMFile);
-
 // Decodes `layout.Bytes` packed bytes into a bitmap of the set's size.
 void DecodeFontSet(const std::uint8_t* bytes, TBitmap32& bitmap);
 

@@ -2,6 +2,7 @@
 // command prints and writes, its exit statuses, and that nothing is written
 // when an input is refused.
 #include "exchange/Exchange.h"
+#include "exchange/Patch.h"
 #include "fontdata/FontSet.h"
 #include "fontdata/Palette.h"
 #include "fontdata/RomImage.h"
@@ -256,20 +257,27 @@ TEST_F(QuillfontTest, RefusedInputsAndFailedWritesGiveStatus2)
         const char* Name;
         QStringList Args;
         const char* Message;
+        QString File;  // the message names it
     } cases[] = {
-        {"ROM missing", {"info", Path("missing.rom")}, "Cannot open file"},
-        {"ROM recognised but too short", {"info", Path("short.rom")}, "too short"},
-        {"picture not a PNG", {"import", Path("game.rom"), Path("garbage.png"), "-o", Path("new.rom")}, "cannot be read"},
-        {"picture missing", {"import", Path("game.rom"), Path("missing.png"), "-o", Path("new.rom")}, "Cannot open file"},
+        {"ROM missing", {"info", Path("missing.rom")}, "Cannot open file", Path("missing.rom")},
+        {"ROM recognised but too short", {"info", Path("short.rom")}, "too short", Path("short.rom")},
+        {"picture not a PNG", {"import", Path("game.rom"), Path("garbage.png"), "-o", Path("new.rom")}, "cannot be read",
+         Path("garbage.png")},
+        {"picture missing", {"import", Path("game.rom"), Path("missing.png"), "-o", Path("new.rom")}, "Cannot open file",
+         Path("missing.png")},
         {"OUT cannot be created", {"import", Path("game.rom"), Path("fonts.png"), "-o", missingDir + ".rom"},
-         "Cannot create file"},
-        {"picture cannot be created", {"export", Path("game.rom"), missingDir + ".bmp"}, "Cannot create file"},
+         "Cannot create file", missingDir + ".rom"},
+        {"patch cannot be created", {"import", Path("game.rom"), Path("fonts.png"), "--patch", missingDir + ".bps"},
+         "Cannot create file", missingDir + ".bps"},
+        {"picture cannot be created", {"export", Path("game.rom"), missingDir + ".bmp"}, "Cannot create file",
+         missingDir + ".bmp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const TRun run = Quillfont(c.Args);
         EXPECT_EQ(run.Status, 2);
         EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find(c.File.toStdString()), std::string::npos) << run.Err;
         EXPECT_EQ(run.Out, "");
         EXPECT_EQ(Entries(), QStringList({"fonts.png", "game.rom", "garbage.png", "short.rom"}));
     }
@@ -463,6 +471,11 @@ TEST_F(QuillfontTest, UsageErrorsGiveStatus1AndAHint)
         {"export", Path("game.rom"), Path("fonts.jpg")},
         {"export", Path("game.rom"), Path("fonts")},
         {"import", Path("game.rom"), Path("fonts.bmp"), "-o", Path("a.rom"), "-o", Path("b.rom")},
+        {"import", Path("game.rom"), Path("fonts.bmp"), "--patch", Path("fix.ups")},
+        {"import", Path("game.rom"), Path("fonts.bmp"), "--patch", Path("fix"), "-o", Path("a.rom")},
+        {"import", Path("game.rom"), Path("fonts.bmp"), "--patch", Path("a.bps"), "--patch", Path("b.ips")},
+        {"export", Path("game.rom"), Path("fonts.bmp"), "--patch", Path("fix.bps")},
+        {"info", Path("game.rom"), "--patch", Path("fix.bps")},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
@@ -479,13 +492,226 @@ TEST_F(QuillfontTest, HelpListsCommandsAndExitStatuses)
 {
     const TRun help = Quillfont({"--help"});
     EXPECT_EQ(help.Status, 0);
-    for (const char* text : {"info ROM", "export ROM PICTURE", "import ROM PICTURE -o OUT", "Exit status",
-                             "3  the picture has colours without a code", "--quiet"})
+    EXPECT_EQ(help.Out.rfind("Usage: quillfont [options]", 0), 0u) << help.Out;
+    for (const char* text : {"info ROM", "export ROM PICTURE", "import ROM PICTURE -o OUT", "--patch P", "Exit status",
+                             "3  the picture has colours without a code", "--quiet", "--patch <PATCH>",
+                             "quillfont import game.rom fonts.png --patch fonts.bps"})
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;
 
     const TRun version = Quillfont({"--version"});
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Out.rfind("quillfont ", 0), 0u) << version.Out;
+}
+
+// ---- layouts, the header checksum and patches --------------------------------
+
+enum class TChecksum { Valid, Invalid, OddLength };
+
+// A ROM as users have it: plain or a copier's dump, its checksum in a given
+// state. Plain is the image in address order, File what is on disk.
+struct TRomOnDisk {
+    Bytes Plain, File;
+};
+
+TRomOnDisk MakeRomOnDisk(const TRelease& release, bool interleaved, TChecksum checksum, std::uint32_t seed)
+{
+    TRomOnDisk rom;
+    rom.Plain = MakeRom(release, DefaultRomSize + (checksum == TChecksum::OddLength ? 1 : 0), seed, TFontFill::AllCodes);
+    if (checksum != TChecksum::OddLength)
+        SetHeaderChecksum(rom.Plain, checksum == TChecksum::Valid);
+    rom.File = interleaved ? MakeCopierDump(rom.Plain, seed + 1) : rom.Plain;
+    return rom;
+}
+
+std::string Hex16(std::uint16_t v)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%04X", unsigned(v));
+    return buf;
+}
+
+TEST_F(QuillfontTest, InfoReportsTheLayoutTheSerialAsTextAndTheChecksumRule)
+{
+    const struct {
+        const char* Name;
+        const TRelease* Release;
+        bool Interleaved;
+        TChecksum Checksum;
+        const char* SerialText;
+        const char* Rule;
+    } cases[] = {
+        {"plain, valid", &ReleaseMK(), false, TChecksum::Valid, "\"MK-1569\"", "valid, recomputed on every save"},
+        {"plain, not matching", &ReleaseG(), false, TChecksum::Invalid, "\"G-4132 \"", "does not match, left as it is"},
+        {"interleaved, valid", &ReleaseG(), true, TChecksum::Valid, "\"G-4132 \"", "valid, recomputed on every save"},
+        {"interleaved, not matching", &ReleaseMK(), true, TChecksum::Invalid, "\"MK-1569\"",
+         "does not match, left as it is"},
+        {"plain, odd length", &ReleaseMK(), false, TChecksum::OddLength, "\"MK-1569\"", "odd image length, left as it is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRomOnDisk rom = MakeRomOnDisk(*c.Release, c.Interleaved, c.Checksum, 70);
+        WriteBytes(Path("game.rom").toStdString(), rom.File);
+        const TRun run = Quillfont({"info", Path("game.rom")});
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        auto info = KeyValues(run.Out);
+        EXPECT_EQ(info["layout"], c.Interleaved ? "interleaved" : "plain");
+        EXPECT_EQ(info["size"], std::to_string(rom.File.size()));
+        EXPECT_EQ(info["image-size"], std::to_string(rom.Plain.size()));
+        EXPECT_EQ(info["serial"], std::string(c.Release->Serial));
+        EXPECT_EQ(info["serial-text"], c.SerialText);
+        EXPECT_EQ(info["main-offset"], std::to_string(c.Release->MainFontOffset));
+        EXPECT_EQ(info["checksum-stored"], Hex16(std::uint16_t(rom.Plain[398] << 8 | rom.Plain[399])));
+        EXPECT_EQ(info["checksum-computed"],
+                  c.Checksum == TChecksum::OddLength ? "none" : Hex16(HeaderChecksumOf(rom.Plain)));
+        EXPECT_EQ(info["checksum-rule"], c.Rule);
+    }
+}
+
+// Both layouts through import: -o writes the file in the layout it had, the
+// patch turns the plain image into the saved one, and the checksum follows
+// its rule in both.
+TEST_F(QuillfontTest, ImportWritesTheLayoutBackAndPatchesThePlainImage)
+{
+    const struct {
+        const char* Name;
+        const TRelease* Release;
+        bool Interleaved;
+        TChecksum Checksum;
+        const char* Patch;  // nullptr: -o only
+        bool Output;        // -o as well
+    } cases[] = {
+        {"plain, valid checksum, -o", &ReleaseMK(), false, TChecksum::Valid, nullptr, true},
+        {"interleaved, valid checksum, -o", &ReleaseG(), true, TChecksum::Valid, nullptr, true},
+        {"interleaved, checksum not matching, -o and .bps", &ReleaseMK(), true, TChecksum::Invalid, "fix.bps", true},
+        {"plain, .ips alone", &ReleaseG(), false, TChecksum::Valid, "fix.ips", false},
+        {"interleaved, .IPS with -o", &ReleaseG(), true, TChecksum::Valid, "FIX.IPS", true},
+        {"interleaved, .bps alone", &ReleaseMK(), true, TChecksum::Valid, "fix.bps", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QString& name : Entries())
+            ASSERT_TRUE(QFile::remove(Path(name)));
+        const TRomOnDisk rom = MakeRomOnDisk(*c.Release, c.Interleaved, c.Checksum, 80);
+        WriteBytes(Path("game.rom").toStdString(), rom.File);
+        ASSERT_EQ(Quillfont({"export", Path("game.rom"), Path("fonts.png")}).Status, 0);
+
+        // One pixel in each set, each to a palette code it did not have.
+        QImage picture = LoadArgb(Path("fonts.png"));
+        Bytes expected = rom.Plain;
+        for (const auto& [x, y] : {std::pair{12, 3}, std::pair{200, 11}}) {
+            const TNibble n = NibbleOf(*c.Release, x, y);
+            const int code = NibbleValue(rom.Plain, n) == 1 ? 6 : 1;
+            picture.setPixel(x, y, GetColor(code));
+            SetNibble(expected, n, code);
+        }
+        ASSERT_TRUE(picture.save(Path("edited.png")));
+        if (c.Checksum == TChecksum::Valid)
+            SetHeaderChecksum(expected);
+
+        QStringList args = {"import", Path("game.rom"), Path("edited.png")};
+        if (c.Output)
+            args << "-o" << Path("new.rom");
+        if (c.Patch)
+            args << "--patch" << Path(QString::fromLatin1(c.Patch));
+        const TRun run = Quillfont(args);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        auto out = KeyValues(run.Out);
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            changed += expected[i] != rom.Plain[i];
+        EXPECT_GE(changed, c.Checksum == TChecksum::Valid ? 3u : 2u);
+        EXPECT_EQ(out["changed-bytes"], std::to_string(changed));
+
+        if (c.Output) {
+            const Bytes saved = ReadBytes(Path("new.rom").toStdString());
+            EXPECT_TRUE(saved == (c.Interleaved ? MakeCopierDump(expected, 81) : expected));
+            if (c.Interleaved) {
+                EXPECT_TRUE(Bytes(saved.begin(), saved.begin() + 512) == Bytes(rom.File.begin(), rom.File.begin() + 512));
+                EXPECT_TRUE(UndumpCopierDump(saved) == expected);
+            }
+            EXPECT_EQ(out["written"], Path("new.rom").toStdString());
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(Path("new.rom")));
+        }
+        if (c.Patch) {
+            const QString patch = Path(QString::fromLatin1(c.Patch));
+            const Bytes bytes = ReadBytes(patch.toStdString());
+            EXPECT_TRUE(ApplyPatch(*PatchFormatOfName(patch), rom.Plain, bytes) == expected);
+            EXPECT_EQ(out["patch-written"], patch.toStdString());
+        }
+        EXPECT_TRUE(ReadBytes(Path("game.rom").toStdString()) == rom.File) << "ROM itself must not change";
+    }
+}
+
+TEST_F(QuillfontTest, RefusedImportsWithAPatchWriteNothing)
+{
+    // A stray colour: status 3, neither the patch nor OUT.
+    const Bytes rom = WriteRom("game.rom", ReleaseMK(), 90);
+    ASSERT_EQ(Quillfont({"export", Path("game.rom"), Path("fonts.png")}).Status, 0);
+    QImage picture = LoadArgb(Path("fonts.png"));
+    picture.setPixel(7, 1, qRgb(3, 3, 3));
+    ASSERT_TRUE(picture.save(Path("edited.png")));
+    for (const char* patch : {"fix.bps", "fix.ips"}) {
+        SCOPED_TRACE(patch);
+        const TRun run
+            = Quillfont({"import", Path("game.rom"), Path("edited.png"), "--patch", Path(patch), "-o", Path("new.rom")});
+        EXPECT_EQ(run.Status, 3);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(Entries(), QStringList({"edited.png", "fonts.png", "game.rom"}));
+    }
+
+    // IPS cannot reach past 16 MiB: status 2, the message names the patch,
+    // and OUT is not written either.
+    WriteRom("big.rom", ReleaseG(), 91, MaxIpsImageSize + 2);
+    const TRun run = Quillfont({"import", Path("big.rom"), Path("fonts.png"), "--patch", Path("big.ips"), "-o",
+                                Path("big-new.rom")});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find(Path("big.ips").toStdString()), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("16 MiB"), std::string::npos) << run.Err;
+    EXPECT_EQ(Entries(), QStringList({"big.rom", "edited.png", "fonts.png", "game.rom"}));
+}
+
+// make-demo-rom sits beside the tests in the build tree; quillfont in src/cli.
+QString MakeDemoRomExe()
+{
+    return QFileInfo(QStringLiteral(QUILLFONT_EXE)).absoluteDir().absoluteFilePath(
+        QStringLiteral("../../tests/make-demo-rom"));
+}
+
+TEST_F(QuillfontTest, MakeDemoRomPrintsItsUsageAndRefusesUnknownArguments)
+{
+    const QString exe = MakeDemoRomExe();
+    ASSERT_TRUE(QFileInfo(exe).isExecutable()) << "build make-demo-rom: " << exe.toStdString();
+    const TLaunch launch{exe, dir_.path()};
+    const struct {
+        QStringList Args;
+        int Status;
+        bool Usage;         // the usage text is printed (stdout on status 0, else stderr)
+        QStringList Files;  // the folder afterwards
+    } cases[] = {
+        {{"--help"}, 0, true, {}},
+        {{"demo.rom", "-h"}, 0, true, {}},
+        {{"--bogus", "demo.rom"}, 1, true, {}},
+        {{"demo.rom", "x"}, 1, true, {}},
+        {{}, 1, true, {}},
+        {{"demo.rom", "g", "more"}, 1, true, {}},
+        {{"--interleaved", "demo.rom", "g"}, 0, false, {"demo.rom"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        const TRun run = Quillfont(c.Args, launch);
+        EXPECT_EQ(run.Status, c.Status) << run.Err;
+        const std::string& usageStream = c.Status == 0 ? run.Out : run.Err;
+        EXPECT_EQ(usageStream.find("usage: make-demo-rom") != std::string::npos, c.Usage) << usageStream;
+        EXPECT_EQ(Entries(), c.Files);
+    }
+    // The interleaved demo is a dump of the G release with a valid checksum.
+    const TRun info = Quillfont({"info", Path("demo.rom")});
+    ASSERT_EQ(info.Status, 0) << info.Err;
+    auto values = KeyValues(info.Out);
+    EXPECT_EQ(values["layout"], "interleaved");
+    EXPECT_EQ(values["serial"], std::string(ReleaseG().Serial));
+    EXPECT_EQ(values["checksum-rule"], "valid, recomputed on every save");
 }
 
 } // namespace
