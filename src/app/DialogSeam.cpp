@@ -11,29 +11,44 @@ QString ApplicationTitle()
 
 namespace {
 
-std::optional<QString> RunFileDialog(QWidget* parent, const TFileDialogSettings& settings, bool save)
+std::optional<TFileChoice> RunFileDialog(QWidget* parent, const TFileDialogSettings& settings, bool save)
 {
     QFileDialog dialog(parent);
     dialog.setObjectName(settings.Name);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!settings.Filter.isEmpty())
-        dialog.setNameFilter(settings.Filter);
+        dialog.setNameFilters(settings.Filter.split(QStringLiteral(";;")));
     if (!settings.DefaultSuffix.isEmpty())
         dialog.setDefaultSuffix(settings.DefaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return TFileChoice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 
 } // namespace
 
+std::optional<TFileChoice> TDialogSeam::RunSaveDialogFiltered(QWidget* parent, const TFileDialogSettings& settings)
+{
+    const auto file = RunSaveDialog(parent, settings);
+    if (!file)
+        return std::nullopt;
+    return TFileChoice{*file, settings.Filter.section(QStringLiteral(";;"), 0, 0)};
+}
+
 std::optional<QString> TQtDialogs::RunOpenDialog(QWidget* parent, const TFileDialogSettings& settings)
 {
-    return RunFileDialog(parent, settings, false);
+    const auto choice = RunFileDialog(parent, settings, false);
+    return choice ? std::optional(choice->File) : std::nullopt;
 }
 
 std::optional<QString> TQtDialogs::RunSaveDialog(QWidget* parent, const TFileDialogSettings& settings)
+{
+    const auto choice = RunFileDialog(parent, settings, true);
+    return choice ? std::optional(choice->File) : std::nullopt;
+}
+
+std::optional<TFileChoice> TQtDialogs::RunSaveDialogFiltered(QWidget* parent, const TFileDialogSettings& settings)
 {
     return RunFileDialog(parent, settings, true);
 }

@@ -13,8 +13,14 @@ class QWidget;
 
 struct TFileDialogSettings {
     QString Name;           // objectName of the dialog ("OpenDialog1", ...)
-    QString Filter;         // Qt name filter, empty for "every file"
+    QString Filter;         // Qt name filters separated by ";;", the first chosen; empty for "every file"
     QString DefaultSuffix;  // appended to a name typed without one, empty for none
+};
+
+// A file chosen in a save dialog and the name filter chosen with it.
+struct TFileChoice {
+    QString File;
+    QString Filter;
 };
 
 class TDialogSeam {
@@ -23,6 +29,9 @@ public:
     // The chosen file's full name, or nothing when the user cancelled.
     virtual std::optional<QString> RunOpenDialog(QWidget* parent, const TFileDialogSettings& settings) = 0;
     virtual std::optional<QString> RunSaveDialog(QWidget* parent, const TFileDialogSettings& settings) = 0;
+    // A save dialog whose chosen filter matters (it picks a format). By
+    // default RunSaveDialog's answer with the first filter.
+    virtual std::optional<TFileChoice> RunSaveDialogFiltered(QWidget* parent, const TFileDialogSettings& settings);
     // A message of the program's own ("Wrong ROM!"), with an OK button.
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
     // A failed command's error text.
@@ -39,6 +48,7 @@ class TQtDialogs : public TDialogSeam {
 public:
     std::optional<QString> RunOpenDialog(QWidget* parent, const TFileDialogSettings& settings) override;
     std::optional<QString> RunSaveDialog(QWidget* parent, const TFileDialogSettings& settings) override;
+    std::optional<TFileChoice> RunSaveDialogFiltered(QWidget* parent, const TFileDialogSettings& settings) override;
     void ShowMessage(QWidget* parent, const QString& text) override;
     void ShowError(QWidget* parent, const QString& text) override;
     void ShowModal(QDialog* dialog) override;

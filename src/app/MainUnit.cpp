@@ -18,17 +18,57 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
-#include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 namespace {
 
 const TFileDialogSettings kOpenDialog1{QStringLiteral("OpenDialog1"), {}, {}};
 const TFileDialogSettings kSaveDialog1{QStringLiteral("SaveDialog1"), {}, {}};
-const TFileDialogSettings kOpenDialog2{QStringLiteral("OpenDialog2"), QStringLiteral("BitMap (*.bmp)"), QStringLiteral("bmp")};
+// Besides the BMP the export writes, one filter for every picture type the
+// import reads; "BitMap" stays the first, chosen one.
+const TFileDialogSettings kOpenDialog2{
+    QStringLiteral("OpenDialog2"),
+    QStringLiteral("BitMap (*.bmp);;PNG (*.png);;GIF (*.gif);;TIFF (*.tif *.tiff);;ICO (*.ico);;JPEG (*.jpg *.jpeg);;"
+                   "All pictures (*.bmp *.png *.gif *.tif *.tiff *.ico *.jpg *.jpeg)"),
+    QStringLiteral("bmp")};
 const TFileDialogSettings kSaveDialog2{QStringLiteral("SaveDialog2"), QStringLiteral("BitMap (*.bmp)"), QStringLiteral("bmp")};
+const QString kBpsFilter = QStringLiteral("BPS patch (*.bps)");
+const QString kIpsFilter = QStringLiteral("IPS patch (*.ips)");
+// No default suffix: the chosen filter's suffix is added by the session.
+const TFileDialogSettings kSavePatchDialog{QStringLiteral("SavePatchDialog"), kBpsFilter + QStringLiteral(";;") + kIpsFilter, {}};
+
+// Columns that Page Up / Page Down and Ctrl+Left / Ctrl+Right move.
+constexpr int FastStep = 10;
+// The clipboard refuses pictures larger than this on either side.
+constexpr int MaxClipboardSide = TEditSession::MaxPasteSide;
+
+QImage ToImage(const TBitmap32& bitmap)
+{
+    // Format_ARGB32 holds each pixel as 0xAARRGGBB, as TColor32 does, with
+    // the alpha kept apart from the colour: nothing is premultiplied away.
+    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32);
+    for (int y = 0; y < bitmap.Height(); ++y)
+        std::copy_n(bitmap.ScanLine(y), bitmap.Width(), reinterpret_cast<QRgb*>(image.scanLine(y)));
+    return image;
+}
+
+TBitmap32 FromImage(const QImage& source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    TBitmap32 bitmap(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        std::copy_n(reinterpret_cast<const QRgb*>(image.constScanLine(y)), image.width(), bitmap.ScanLine(y));
+    return bitmap;
+}
 
 template <class T>
 T* Place(T* widget, const char* name, int left, int top, int width, int height)
@@ -40,22 +80,51 @@ T* Place(T* widget, const char* name, int left, int top, int width, int height)
 
 // The strip's scroll bar. Qt's scroll bar inverts its controls for the
 // wheel's sake, which turns Left and Right the wrong way round; here Left
-// moves one column left and Right one column right.
+// moves one column left and Right one column right. Page Up and Page Down
+// ask for ten columns (the bar's own page step stays one column). It shows
+// a focus frame while it has the focus, which Qt's bar does not.
 class TStripScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
+    std::function<void(int columns)> FastMove;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const int key = event->key();
-        if ((key == Qt::Key_Left || key == Qt::Key_Right)
-            && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if ((key == Qt::Key_Left || key == Qt::Key_Right) && plain) {
             triggerAction(key == Qt::Key_Left ? SliderSingleStepSub : SliderSingleStepAdd);
             event->accept();
             return;
         }
+        if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && plain && FastMove) {
+            FastMove(key == Qt::Key_PageUp ? -FastStep : FastStep);
+            event->accept();
+            return;
+        }
         QScrollBar::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QScrollBar::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QStylePainter painter(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(1, 1, -1, -1);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QScrollBar::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QScrollBar::focusOutEvent(event);
+        update();
     }
 };
 
@@ -107,6 +176,40 @@ void TMainForm::BuildShortcuts()
     addKeys("UndoKeys", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { session_->Undo(); });
     addKeys("RedoKeys", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
             [this] { session_->Redo(); });
+    // The selector's text field takes these keys for itself while it has
+    // the focus (its own copy, paste and word moves).
+    addKeys("CopyKeys", {QKeySequence(Qt::CTRL | Qt::Key_C)}, [this] { CopyToClipboard(false); });
+    addKeys("CopyStripKeys", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, [this] { CopyToClipboard(true); });
+    addKeys("PasteKeys", {QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { PasteFromClipboard(); });
+    addKeys("FastLeftKeys", {QKeySequence(Qt::CTRL | Qt::Key_Left)}, [this] { session_->ScrollBy(-FastStep); });
+    addKeys("FastRightKeys", {QKeySequence(Qt::CTRL | Qt::Key_Right)}, [this] { session_->ScrollBy(FastStep); });
+}
+
+void TMainForm::CopyToClipboard(bool wholeStrip)
+{
+    if (!session_->Editing())
+        return;
+    const TBitmap32 pixels = wholeStrip ? session_->CopyStrip() : session_->CopyEditWindow();
+    // Other programs get it as a picture (image/png and the rest of Qt's
+    // image types on X11).
+    auto* data = new QMimeData;
+    data->setImageData(ToImage(pixels));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void TMainForm::PasteFromClipboard()
+{
+    if (!session_->Editing())
+        return;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QImage image = data && data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
+    if (image.isNull()) {
+        dialogs_->ShowMessage(this, QStringLiteral("The clipboard holds no picture."));
+        return;
+    }
+    if (image.width() > MaxClipboardSide || image.height() > MaxClipboardSide
+        || !session_->Paste(FromImage(image)))
+        dialogs_->ShowMessage(this, QStringLiteral("The picture on the clipboard is too large to paste."));
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event)
@@ -143,28 +246,41 @@ void TMainForm::BuildMenu()
         menu->menuAction()->setObjectName(QString::fromLatin1(name));
         return menu;
     };
-    auto addEntry = [this](QMenu* menu, const char* name, const QString& caption, void (TMainForm::*handler)()) {
+    // Captions carry mnemonics (Alt+F opens File); the words shown are the
+    // same. Each entry shows its shortcut.
+    auto addEntry = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
+                           void (TMainForm::*handler)()) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
 
-    File1 = addMenu("File1", QStringLiteral("File"));
-    OpenROM1 = addEntry(File1, "OpenROM1", QStringLiteral("Open ROM"), &TMainForm::OpenROM1Click);
-    CloseROM1 = addEntry(File1, "CloseROM1", QStringLiteral("Close ROM"), &TMainForm::CloseROM1Click);
-    SaveROM1 = addEntry(File1, "SaveROM1", QStringLiteral("Save ROM"), &TMainForm::SaveROM1Click);
-    Exit1 = addEntry(File1, "Exit1", QStringLiteral("Exit"), &TMainForm::Exit1Click);
+    File1 = addMenu("File1", QStringLiteral("&File"));
+    OpenROM1 = addEntry(File1, "OpenROM1", QStringLiteral("&Open ROM"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                        &TMainForm::OpenROM1Click);
+    CloseROM1 = addEntry(File1, "CloseROM1", QStringLiteral("&Close ROM"), QKeySequence(Qt::CTRL | Qt::Key_W),
+                         &TMainForm::CloseROM1Click);
+    SaveROM1 = addEntry(File1, "SaveROM1", QStringLiteral("&Save ROM"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                        &TMainForm::SaveROM1Click);
+    SavePatch1 = addEntry(File1, "SavePatch1", QStringLiteral("Save &Patch…"), QKeySequence(),
+                          &TMainForm::SavePatch1Click);
+    Exit1 = addEntry(File1, "Exit1", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+                     &TMainForm::Exit1Click);
     CloseROM1->setEnabled(false);
     SaveROM1->setEnabled(false);
+    SavePatch1->setEnabled(false);
 
-    Font1 = addMenu("Font1", QStringLiteral("Font"));
-    ExportBMP1 = addEntry(Font1, "ExportBMP1", QStringLiteral("Export BMP"), &TMainForm::ExportBMP1Click);
-    ImportBMP1 = addEntry(Font1, "ImportBMP1", QStringLiteral("Import BMP"), &TMainForm::ImportBMP1Click);
+    Font1 = addMenu("Font1", QStringLiteral("F&ont"));
+    ExportBMP1 = addEntry(Font1, "ExportBMP1", QStringLiteral("&Export BMP"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                          &TMainForm::ExportBMP1Click);
+    ImportBMP1 = addEntry(Font1, "ImportBMP1", QStringLiteral("&Import BMP"), QKeySequence(Qt::CTRL | Qt::Key_I),
+                          &TMainForm::ImportBMP1Click);
     Font1->menuAction()->setEnabled(false);
 
-    N1 = addMenu("N1", QStringLiteral("?"));
-    About1 = addEntry(N1, "About1", QStringLiteral("About"), &TMainForm::About1Click);
+    N1 = addMenu("N1", QStringLiteral("&?"));
+    About1 = addEntry(N1, "About1", QStringLiteral("&About"), QKeySequence(Qt::Key_F1), &TMainForm::About1Click);
 }
 
 void TMainForm::BuildControls()
@@ -216,8 +332,13 @@ void TMainForm::BuildControls()
     Label3->move(500 - Label3->width(), 412);  // keep the credit line's right edge at the panel's
 
     FontPaintBox = Place(new TPaintBox32(Panel11), "FontPaintBox", 0, 0, 500, 21);
+    connect(FontPaintBox, &TPaintBox32::MouseDown, this, &TMainForm::FontPaintBoxMouseDown);
+    connect(FontPaintBox, &TPaintBox32::MouseMove, this, &TMainForm::FontPaintBoxMouseMove);
+    connect(FontPaintBox, &TPaintBox32::MouseUp, this, &TMainForm::FontPaintBoxMouseUp);
 
-    ScrollBar1 = Place(new TStripScrollBar(Qt::Horizontal, Panel11), "ScrollBar1", 0, 27, 500, 17);
+    auto* scrollBar = new TStripScrollBar(Qt::Horizontal, Panel11);
+    scrollBar->FastMove = [this](int columns) { session_->ScrollBy(columns); };
+    ScrollBar1 = Place(scrollBar, "ScrollBar1", 0, 27, 500, 17);
     ScrollBar1->setFocusPolicy(Qt::StrongFocus);  // reachable with Tab, scrolls with the arrow keys
     ScrollBar1->setRange(0, 0);
     ScrollBar1->setSingleStep(1);
@@ -225,7 +346,9 @@ void TMainForm::BuildControls()
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TMainForm::ScrollBar1Change);
 
     EditPaintBox = Place(new TPaintBox32(Panel11), "EditPaintBox", 0, 50, 500, 300);
-    EditPaintBox->setFocusPolicy(Qt::StrongFocus);
+    // Focused by a click (the digit keys then pick colours) but no Tab stop:
+    // it shows no sign of having the focus.
+    EditPaintBox->setFocusPolicy(Qt::ClickFocus);
     connect(EditPaintBox, &TPaintBox32::Click, this, &TMainForm::EditPaintBoxClick);
     connect(EditPaintBox, &TPaintBox32::MouseDown, this, &TMainForm::EditPaintBoxMouseDown);
     connect(EditPaintBox, &TPaintBox32::MouseMove, this, &TMainForm::EditPaintBoxMouseMove);
@@ -347,6 +470,19 @@ void TMainForm::SaveRom()
     });
 }
 
+void TMainForm::SavePatch()
+{
+    RunCommand([&] {
+        session_->BeginSave();  // as Save ROM: the strip goes into its set first
+        const auto choice = dialogs_->RunSaveDialogFiltered(this, kSavePatchDialog);
+        if (!choice)
+            return;
+        session_->SavePatch(choice->File, choice->Filter == kIpsFilter ? TPatchFormat::Ips : TPatchFormat::Bps);
+    });
+}
+
+void TMainForm::SavePatch1Click() { SavePatch(); }
+
 void TMainForm::CloseRom()
 {
     session_->CloseRom();
@@ -360,6 +496,7 @@ void TMainForm::SetEditingState(bool editing)
     CheckBox1->setEnabled(editing);
     Font1->menuAction()->setEnabled(editing);
     SaveROM1->setEnabled(editing);
+    SavePatch1->setEnabled(editing);
     Panel11->setVisible(editing);
     Image1->setVisible(!editing);
     Button1->setVisible(!editing);
@@ -480,6 +617,26 @@ void TMainForm::EditPaintBoxMouseLeave()
     session_->PointerLeave();
 }
 
+void TMainForm::FontPaintBoxMouseDown(Qt::MouseButton button, int x, int)
+{
+    if (button != Qt::LeftButton)
+        return;
+    overviewDragging_ = true;
+    session_->OverviewPress(PointerToOverviewColumn(x, FontPaintBox->width()));
+}
+
+void TMainForm::FontPaintBoxMouseMove(int x, int)
+{
+    if (overviewDragging_)
+        session_->OverviewMove(PointerToOverviewColumn(x, FontPaintBox->width()));
+}
+
+void TMainForm::FontPaintBoxMouseUp(Qt::MouseButton button, int, int)
+{
+    if (button == Qt::LeftButton)
+        overviewDragging_ = false;
+}
+
 // ---- Picture exchange ---------------------------------------------------------
 
 void TMainForm::ExportBMP(const QString& FileName)
@@ -489,7 +646,22 @@ void TMainForm::ExportBMP(const QString& FileName)
 
 void TMainForm::ImportBMP(const QString& FileName)
 {
-    session_->ImportBmp(FileName);
+    const std::vector<TUncodedPixel> uncoded = session_->ImportBmp(FileName);
+    if (uncoded.empty())
+        return;
+    // The import stays (and can be undone); the user learns now what a save
+    // would refuse, and where to find it.
+    const TUncodedPixel& first = uncoded.front();
+    dialogs_->ShowMessage(
+        this, QStringLiteral("%1 %2 of the fonts %3 a colour outside the palette, which Save ROM refuses. The first is "
+                             "in font set %4, column %5, row %6 (font columns count from 0): %7.")
+                  .arg(uncoded.size())
+                  .arg(uncoded.size() == 1 ? QStringLiteral("pixel") : QStringLiteral("pixels"))
+                  .arg(uncoded.size() == 1 ? QStringLiteral("has") : QStringLiteral("have"))
+                  .arg(QString::fromLatin1(FontSetLayout(first.Set).Name))
+                  .arg(first.Column)
+                  .arg(first.Row)
+                  .arg(QString::fromStdString(ColorHex(first.Color))));
 }
 
 void TMainForm::ExportBMP1Click()

@@ -74,6 +74,11 @@ public:
     void EditPaintBoxMouseMove(int x, int y);
     void EditPaintBoxMouseUp(Qt::MouseButton button, int x, int y);
     void EditPaintBoxMouseLeave();
+    // A click or drag on the strip overview moves the edit window there.
+    void FontPaintBoxMouseDown(Qt::MouseButton button, int x, int y);
+    void FontPaintBoxMouseMove(int x, int y);
+    void FontPaintBoxMouseUp(Qt::MouseButton button, int x, int y);
+    void SavePatch1Click();
 
     // Opens a ROM as Open ROM does once its dialog named `file` (also used
     // for a file named on the command line).
@@ -90,6 +95,10 @@ private:
     void BuildMenu();
     void OpenRom();
     void SaveRom();
+    void SavePatch();
+    // Ctrl+C (the edit window), Ctrl+Shift+C (the whole strip), Ctrl+V.
+    void CopyToClipboard(bool wholeStrip);
+    void PasteFromClipboard();
     void CloseRom();
     void SetEditingState(bool editing);
     // Runs a command's steps; a failure shows its text and skips the rest.
@@ -124,6 +133,7 @@ private:
     QAction* OpenROM1 = nullptr;
     QAction* CloseROM1 = nullptr;
     QAction* SaveROM1 = nullptr;
+    QAction* SavePatch1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Font1 = nullptr;
     QAction* ExportBMP1 = nullptr;
@@ -132,6 +142,7 @@ private:
     QAction* About1 = nullptr;
 
     TForm1* form1_ = nullptr;
+    bool overviewDragging_ = false;  // the primary button went down on the overview
     // The image behind the strip overview, rebuilt by every MakeCursor.
     TBitmap32 CursorStrip{CursorStripWidth, FontHeight};
 };

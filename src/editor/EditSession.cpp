@@ -1,8 +1,11 @@
 #include "EditSession.h"
 
 #include "Editing.h"
+#include "WorkStrip.h"
 #include "exchange/Exchange.h"
 #include "fontdata/Palette.h"
+
+#include <QFileInfo>
 
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -193,10 +196,43 @@ void TEditSession::BeginSave()
     ApplyChanges(editor_.ActiveFontSet);
 }
 
+template <class Step>
+void TEditSession::Encoding(Step step)
+{
+    try {
+        step();
+    } catch (const EUncodedPixel& e) {
+        ShowFontPixel(e.Pixel.Set, e.Pixel.Column, e.Pixel.Row);
+        throw;
+    }
+}
+
 void TEditSession::SaveRom(const QString& file)
 {
-    WriteFont(fonts_, file);
+    Encoding([&] { WriteFont(fonts_, file); });
     history_->setClean();
+}
+
+QString TEditSession::SavePatch(const QString& file, TPatchFormat chosen)
+{
+    QString target = file;
+    TPatchFormat format = chosen;
+    if (const auto named = PatchFormatOfName(file))
+        format = *named;
+    else if (QFileInfo(file).suffix().isEmpty())
+        target += format == TPatchFormat::Bps ? QStringLiteral(".bps") : QStringLiteral(".ips");
+    Encoding([&] { WritePatch(fonts_, target, format); });
+    return target;
+}
+
+void TEditSession::ShowFontPixel(FontSet set, int column, int row)
+{
+    if (set != editor_.ActiveFontSet || editor_.WorkStrip.Width() == 0)
+        return;
+    const int x = StripColumnOf(set, editor_.ItalicMode, column, row);
+    if (x < 0 || (x >= editor_.CurPos && x < editor_.CurPos + EditColumns))
+        return;
+    ScrollTo(x - EditColumns / 2);
 }
 
 // ---- Pictures ---------------------------------------------------------------
@@ -207,7 +243,7 @@ void TEditSession::ExportBmp(const QString& file)
     ExportBMP(fonts_.MainFontBitmap, fonts_.YellowFontBitmap, file);
 }
 
-void TEditSession::ImportBmp(const QString& file)
+std::vector<TUncodedPixel> TEditSession::ImportBmp(const QString& file)
 {
     // Read and check the whole picture before anything changes.
     const TBitmap32 picture = LoadPictureFile(file);
@@ -222,10 +258,48 @@ void TEditSession::ImportBmp(const QString& file)
 
     // An import that leaves every pixel of the document as it was (painting
     // held in the strip included) only moves the editor: no step.
-    if (fonts_.MainFontBitmap == appliedBefore.MainFontBitmap
-        && fonts_.YellowFontBitmap == appliedBefore.YellowFontBitmap)
-        return;
-    history_->push(new TImportStep(*this, std::move(before), TImportStep::Capture(*this)));
+    if (fonts_.MainFontBitmap != appliedBefore.MainFontBitmap
+        || fonts_.YellowFontBitmap != appliedBefore.YellowFontBitmap)
+        history_->push(new TImportStep(*this, std::move(before), TImportStep::Capture(*this)));
+    return FindUncodedPixels(fonts_);
+}
+
+// ---- Clipboard --------------------------------------------------------------
+
+TBitmap32 TEditSession::CopyEditWindow() const
+{
+    TBitmap32 window(EditColumns, FontHeight);
+    editor_.WorkStrip.DrawTo(window, window.BoundsRect(),
+                             TRect{editor_.CurPos, 0, editor_.CurPos + EditColumns, FontHeight});
+    return window;
+}
+
+TBitmap32 TEditSession::CopyStrip() const
+{
+    return editor_.WorkStrip;
+}
+
+bool TEditSession::Paste(const TBitmap32& picture)
+{
+    if (picture.Width() > MaxPasteSide || picture.Height() > MaxPasteSide)
+        return false;
+    EndStroke();
+    TStroke paste;
+    TBitmap32& strip = editor_.WorkStrip;
+    const int width = std::min(picture.Width(), strip.Width() - editor_.CurPos);
+    const int height = std::min(picture.Height(), strip.Height());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int sx = editor_.CurPos + x;
+            paste.Record(sx, y, strip.Pixel(sx, y), picture.Pixel(x, y));
+            strip.SetPixel(sx, y, picture.Pixel(x, y));
+        }
+    editor_.FontModified = true;
+    if (!paste.Empty())
+        history_->push(new TStrokeStep(*this, std::move(paste), editor_.ActiveFontSet, editor_.ItalicMode,
+                                       editor_.CurPos, editor_.CurPos));
+    RedrawAll();
+    return true;
 }
 
 // ---- Editing ----------------------------------------------------------------
@@ -281,6 +355,22 @@ void TEditSession::ScrollTo(int curPos)
     editor_.CurPos = curPos;
     emit PositionChanged(curPos, CurPosMax());
     RedrawAll();
+}
+
+void TEditSession::ScrollBy(int columns)
+{
+    ScrollTo(editor_.CurPos + columns);
+}
+
+void TEditSession::OverviewPress(int column)
+{
+    overviewBase_ = editor_.CurPos;
+    OverviewMove(column);
+}
+
+void TEditSession::OverviewMove(int column)
+{
+    ScrollTo(overviewBase_ - CursorWindowX + column);
 }
 
 void TEditSession::PickPen(int panel)

@@ -13,12 +13,14 @@
 
 #include "EditorState.h"
 #include "Stroke.h"
+#include "exchange/Patch.h"
 #include "fontdata/RomImage.h"
 
 #include <QObject>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QUndoStack;
 
@@ -57,6 +59,12 @@ public:
     // show it first.
     void BeginSave();
     void SaveRom(const QString& file);
+    // Save Patch, after BeginSave and its dialog: encodes both sets with Save
+    // ROM's rules and refusals and writes a patch from the ROM as opened to
+    // the encoded image. The format is the file name's when its suffix
+    // names one (.bps, .ips); otherwise `chosen`, whose suffix a name
+    // without one gets. Returns the file written.
+    QString SavePatch(const QString& file, TPatchFormat chosen);
 
     // ---- Pictures -------------------------------------------------------
     // Export BMP, once its file is chosen: the strip goes into its set, then
@@ -64,8 +72,21 @@ public:
     void ExportBmp(const QString& file);
     // Import BMP: reads the picture (a failure changes nothing), copies its
     // blocks into both sets and returns the editor to Main at column 0.
-    // Painting not yet applied is dropped. One undo step.
-    void ImportBmp(const QString& file);
+    // Painting not yet applied is dropped. One undo step. Returns the pixels
+    // of both sets whose colours have no code (which a save refuses).
+    std::vector<TUncodedPixel> ImportBmp(const QString& file);
+
+    // ---- Clipboard ------------------------------------------------------
+    // The pixels of the edit window (10 x 7) and of the whole strip, as the
+    // strip holds them in the view shown: colour and alpha, no preview.
+    TBitmap32 CopyEditWindow() const;
+    TBitmap32 CopyStrip() const;
+    // Pastes `picture` with its top-left pixel on the edit window's top-left
+    // cell; what lies past the strip's right edge or below row 6 is cut off.
+    // Pixels go in unchanged. One undo step; marks the strip modified.
+    // A picture over MaxPasteSide pixels a side changes nothing: false.
+    static constexpr int MaxPasteSide = 4096;
+    bool Paste(const TBitmap32& picture);
 
     // ---- Editing --------------------------------------------------------
     // The font-set selector chose `set`: the strip goes into the set being
@@ -77,7 +98,14 @@ public:
     void SetItalic(bool italic);
     // Moves the edit window; clamped into 0 .. CurPosMax.
     void ScrollTo(int curPos);
+    void ScrollBy(int columns);
     int CurPosMax() const;
+    // A press (or drag) on the strip overview at overview column 0..166:
+    // the strip column drawn there becomes the edit window's leftmost one.
+    // A drag keeps the picture of the press: each move picks the column the
+    // overview showed there when the button went down.
+    void OverviewPress(int column);
+    void OverviewMove(int column);
     // A palette panel (0..9) was chosen: the pen takes its colour. Nothing
     // is redrawn.
     void PickPen(int panel);
@@ -139,7 +167,13 @@ private:
     // strip as a user's own switch would.
     void GoTo(FontSet set, bool italic, int curPos);
     void SetScene(FontSet set, bool italic);
-    void ShowUncodedPixel(FontSet set, int column, int row);
+    // Moves the edit window to show a font pixel of the set being edited,
+    // when the view holds it.
+    void ShowFontPixel(FontSet set, int column, int row);
+    // Runs an encoding step; a refused pixel is shown before the refusal
+    // goes on to the caller.
+    template <class Step>
+    void Encoding(Step step);
 
     TFontData fonts_;
     TEditorState editor_;
@@ -147,4 +181,5 @@ private:
     QUndoStack* history_ = nullptr;
     std::optional<TStroke> stroke_;  // the stroke being painted
     int strokeStartPos_ = 0;         // CurPos at the stroke's press
+    int overviewBase_ = 0;           // CurPos at the overview's press
 };

@@ -40,3 +40,9 @@ TCell PointerToCell(int x, int y, int width, int height)
     if (cy < 0) cy = 0;
     return {cx, cy};
 }
+
+int PointerToOverviewColumn(int x, int width)
+{
+    const int column = int(std::int64_t(x) * CursorStripWidth / std::max(width, 1));
+    return std::clamp(column, 0, CursorStripWidth - 1);
+}

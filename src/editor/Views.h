@@ -28,3 +28,6 @@ struct TCell {
 // left it) land on the nearest edge cell.
 TCell PointerToCell(int x, int y, int width, int height);
 
+// The overview column (0..166) that the overview shows under pixel x of a
+// box `width` pixels wide: x * 167 div width, clamped.
+int PointerToOverviewColumn(int x, int width);

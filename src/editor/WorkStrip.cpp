@@ -19,6 +19,20 @@ int StripWidth(FontSet set, bool italic)
     return FontSetLayout(set).EditableWidth + (italic ? 1 : 0);
 }
 
+int StripColumnOf(FontSet set, bool italic, int fontColumn, int row)
+{
+    const TFontSetLayout& layout = FontSetLayout(set);
+    TStripBand bands[3];
+    const int n = StripBands(set, italic, bands);
+    for (int i = 0; i < n; ++i) {
+        const TStripBand& b = bands[i];
+        const int k = fontColumn - layout.FirstEditable;
+        if (row >= b.FirstRow && row <= b.LastRow)
+            return k >= 0 && k < b.Columns ? b.FirstStripColumn + k : -1;
+    }
+    return -1;
+}
+
 void BuildWorkStrip(const TBitmap32& fontBitmap, FontSet set, bool italic, TBitmap32& strip)
 {
     const TFontSetLayout& layout = FontSetLayout(set);

@@ -25,6 +25,11 @@ int StripBands(FontSet set, bool italic, TStripBand bands[3]);
 
 int StripWidth(FontSet set, bool italic);
 
+// The strip column that shows font column `fontColumn` of `row` in the view,
+// or -1 when the strip does not hold that pixel (columns the editor never
+// shows, and the last editable column of rows 0-3 in the italic view).
+int StripColumnOf(FontSet set, bool italic, int fontColumn, int row);
+
 // Sizes `strip` for the set and view, fills it with the set's background and
 // copies the font pixels in.
 void BuildWorkStrip(const TBitmap32& fontBitmap, FontSet set, bool italic, TBitmap32& strip);

@@ -41,6 +41,18 @@ std::optional<QString> TScriptedDialogs::RunSaveDialog(QWidget*, const TFileDial
     return Answer(SaveAnswers, settings, true);
 }
 
+std::optional<TFileChoice> TScriptedDialogs::RunSaveDialogFiltered(QWidget*, const TFileDialogSettings& settings)
+{
+    const std::optional<QString> file = Answer(SaveAnswers, settings, true);
+    // The filter the user picked, or the dialog's first one.
+    QString filter = settings.Filter.section(QStringLiteral(";;"), 0, 0);
+    if (!FilterAnswers.empty()) {
+        filter = FilterAnswers.front();
+        FilterAnswers.pop_front();
+    }
+    return file ? std::optional(TFileChoice{*file, filter}) : std::nullopt;
+}
+
 void TScriptedDialogs::ShowMessage(QWidget*, const QString& text)
 {
     Messages << text;

@@ -46,6 +46,7 @@ class TScriptedDialogs : public TDialogSeam {
 public:
     std::deque<std::optional<QString>> OpenAnswers;
     std::deque<std::optional<QString>> SaveAnswers;
+    std::deque<QString> FilterAnswers;  // filters chosen in filtered save dialogs, in order
 
     std::vector<TDialogRequest> Requests;
     QStringList Messages;
@@ -54,6 +55,7 @@ public:
 
     std::optional<QString> RunOpenDialog(QWidget* parent, const TFileDialogSettings& settings) override;
     std::optional<QString> RunSaveDialog(QWidget* parent, const TFileDialogSettings& settings) override;
+    std::optional<TFileChoice> RunSaveDialogFiltered(QWidget* parent, const TFileDialogSettings& settings) override;
     void ShowMessage(QWidget* parent, const QString& text) override;
     void ShowError(QWidget* parent, const QString& text) override;
     void ShowModal(QDialog* dialog) override;

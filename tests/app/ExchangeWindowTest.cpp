@@ -64,7 +64,14 @@ protected:
         const TDialogRequest& r = Dialogs->Requests.back();
         EXPECT_EQ(r.Name, save ? QStringLiteral("SaveDialog2") : QStringLiteral("OpenDialog2"));
         EXPECT_EQ(r.Save, save);
-        EXPECT_EQ(r.Filter, QStringLiteral("BitMap (*.bmp)"));
+        // "BitMap" is the first filter, the one chosen; the import offers one
+        // more for every picture type it reads.
+        EXPECT_EQ(r.Filter.section(QStringLiteral(";;"), 0, 0), QStringLiteral("BitMap (*.bmp)"));
+        if (save)
+            EXPECT_EQ(r.Filter, QStringLiteral("BitMap (*.bmp)"));
+        else
+            for (const char* pattern : {"*.png", "*.gif", "*.tif", "*.ico", "*.jpg"})
+                EXPECT_TRUE(r.Filter.contains(QLatin1String(pattern))) << pattern;
         EXPECT_EQ(r.DefaultSuffix, QStringLiteral("bmp"));
     }
 };

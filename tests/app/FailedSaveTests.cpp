@@ -439,7 +439,10 @@ void FailedSave::RunQuillfontRow(const TFailedSaveCase& c)
     ASSERT_TRUE(r.Started);
     ASSERT_TRUE(r.NormalExit) << "quillfont did not exit normally (killed by a signal?)";
     EXPECT_EQ(r.Status, 2) << r.Err.toStdString();
-    EXPECT_EQ(r.Err.toStdString(), ("quillfont: " + ExpectedError(c.Fault, target) + QLatin1Char('\n')).toStdString());
+    // quillfont names the file where the error text does not already.
+    const QString named = IsDiskFull(c.Fault) ? target + QStringLiteral(": ") : QString();
+    EXPECT_EQ(r.Err.toStdString(),
+              ("quillfont: " + named + ExpectedError(c.Fault, target) + QLatin1Char('\n')).toStdString());
     EXPECT_EQ(r.Out.toStdString(), "") << "nothing may be reported as written";
     ExpectNothingLost(target, c.Fault, listing);
     EXPECT_EQ(ReadBytes(RomPath.toStdString()), RomBytes) << "the input ROM changed";

@@ -261,8 +261,8 @@ TEST_P(ScrollKeyTest, MovesTheEditWindowAndRedraws)
 
 INSTANTIATE_TEST_SUITE_P(Keys, ScrollKeyTest,
                          ::testing::Values(TScrollKey{"Right", Qt::Key_Right, 101}, TScrollKey{"Left", Qt::Key_Left, 99},
-                                           TScrollKey{"PageDown", Qt::Key_PageDown, 101},
-                                           TScrollKey{"PageUp", Qt::Key_PageUp, 99}, TScrollKey{"Home", Qt::Key_Home, 0},
+                                           TScrollKey{"PageDown", Qt::Key_PageDown, 110},
+                                           TScrollKey{"PageUp", Qt::Key_PageUp, 90}, TScrollKey{"Home", Qt::Key_Home, 0},
                                            TScrollKey{"End", Qt::Key_End, 373}),
                          [](const auto& info) { return std::string(info.param.Name); });
 

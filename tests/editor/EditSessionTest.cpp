@@ -8,6 +8,7 @@
 #include "fontdata/Palette.h"
 #include "support/RomFactory.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -438,6 +439,212 @@ TEST_F(EditSessionTest, UndoAllReturnsTheOpenedFonts)
     EXPECT_TRUE(session.AppliedFonts().MainFontBitmap == opened.MainFontBitmap);
     EXPECT_TRUE(session.AppliedFonts().YellowFontBitmap == opened.YellowFontBitmap);
     EXPECT_FALSE(session.Modified());
+}
+
+// ---- Clipboard ----------------------------------------------------------------
+
+// A picture of distinct colours, none of them a strip pixel's, some with
+// alpha below 255: what goes in must come out exactly.
+TBitmap32 Distinct(int width, int height)
+{
+    TBitmap32 picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.SetPixel(x, y, Color32(std::uint8_t(10 + x), std::uint8_t(200 - y), 77, std::uint8_t(x * 20 + y)));
+    return picture;
+}
+
+struct TPasteCase {
+    const char* Name;
+    bool Italic;
+    int CurPos;
+    int Width, Height;       // of the picture
+    int Columns, Rows;       // of the strip that change
+};
+
+void PrintTo(const TPasteCase& c, std::ostream* os) { *os << c.Name; }
+
+class PasteTest : public EditSessionTest, public ::testing::WithParamInterface<TPasteCase> {};
+
+TEST_P(PasteTest, ChangesExactlyTheCoveredCellsAsOneStep)
+{
+    const TPasteCase& c = GetParam();
+    session.SetItalic(c.Italic);
+    session.ScrollTo(c.CurPos);
+    ASSERT_EQ(Ed().CurPos, c.CurPos);
+    const TBitmap32 before = Ed().WorkStrip;
+    const TBitmap32 picture = Distinct(c.Width, c.Height);
+
+    ASSERT_TRUE(session.Paste(picture));
+
+    TBitmap32 expected = before;
+    for (int y = 0; y < c.Rows; ++y)
+        for (int x = 0; x < c.Columns; ++x)
+            expected.SetPixel(c.CurPos + x, y, picture.Pixel(x, y));
+    EXPECT_TRUE(Ed().WorkStrip == expected);
+    EXPECT_TRUE(Ed().FontModified);
+    EXPECT_TRUE(session.Modified());
+    ASSERT_EQ(session.History()->count(), 1);
+
+    session.ScrollTo(0);
+    session.Undo();
+    EXPECT_TRUE(Ed().WorkStrip == before);
+    EXPECT_EQ(Ed().CurPos, c.CurPos);
+    session.Redo();
+    EXPECT_TRUE(Ed().WorkStrip == expected);
+}
+
+const TPasteCase kPastes[] = {
+    {"WindowAtColumn40", false, 40, 10, 7, 10, 7},
+    {"SmallerThanTheWindow", false, 100, 3, 2, 3, 2},
+    {"LargerIsCutBelowRow6", true, 5, 12, 30, 12, 7},
+    {"CutAtTheStripsRightEnd", true, 373, 40, 7, 10, 7},
+    {"WholeStripFromColumn0", false, 0, 382, 7, 382, 7},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, PasteTest, ::testing::ValuesIn(kPastes),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EditSessionTest, CopiesHoldTheStripPixelsOfTheViewShown)
+{
+    session.ScrollTo(40);
+    session.PointerMove(2, 2);  // a pen preview there must not be copied
+    const TBitmap32 window = session.CopyEditWindow();
+    ASSERT_EQ(window.Width(), 10);
+    ASSERT_EQ(window.Height(), 7);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(window.Pixel(x, y), Ed().WorkStrip.Pixel(40 + x, y)) << x << "," << y;
+    EXPECT_TRUE(session.CopyStrip() == Ed().WorkStrip);
+    EXPECT_EQ(session.CopyStrip().Width(), 383);
+
+    // Copy in Main, paste in Yellow, save: Yellow's pixels are Main's, byte
+    // for byte, in the same view.
+    session.SetItalic(false);
+    session.ScrollTo(40);
+    const TBitmap32 copied = session.CopyEditWindow();
+    session.SelectFontSet(FontSet::Yellow);
+    session.ScrollTo(200);
+    ASSERT_TRUE(session.Paste(copied));
+    session.BeginSave();
+    const QString out = Path("pasted.rom");
+    session.SaveRom(out);
+    const std::vector<std::uint8_t> saved = ReadBytes(out.toStdString());
+    auto nibble = [&](FontSet set, int column, int row) {
+        const std::uint8_t byte =
+            saved[std::size_t(ReleaseMK().FontOffset(set) + row * FontSetLayout(set).BytesPerRow + column / 2)];
+        return column % 2 == 0 ? byte >> 4 : byte & 15;
+    };
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(nibble(FontSet::Yellow, 200 + 7 + x, y), nibble(FontSet::Main, 40 + 7 + x, y)) << x << "," << y;
+}
+
+TEST_F(EditSessionTest, OversizePictureIsRefusedAndChangesNothing)
+{
+    const TBitmap32 before = Ed().WorkStrip;
+    EXPECT_FALSE(session.Paste(TBitmap32(TEditSession::MaxPasteSide + 1, 7)));
+    EXPECT_FALSE(session.Paste(TBitmap32(3, TEditSession::MaxPasteSide + 1)));
+    EXPECT_TRUE(Ed().WorkStrip == before);
+    EXPECT_FALSE(Ed().FontModified);
+    EXPECT_EQ(session.History()->count(), 0);
+    EXPECT_TRUE(session.Paste(Distinct(TEditSession::MaxPasteSide, 7)));
+}
+
+// ---- Moves ------------------------------------------------------------------
+
+TEST_F(EditSessionTest, OverviewPressPutsTheColumnDrawnThereAtTheWindowsLeft)
+{
+    struct TCase {
+        int From, Column, Expected;
+    };
+    // Column 83 is where CurPos is drawn.
+    const TCase cases[] = {{100, 83, 100}, {100, 0, 17}, {100, 166, 183}, {10, 0, 0}, {370, 166, 373}, {0, 92, 9}};
+    for (const TCase& c : cases) {
+        session.ScrollTo(c.From);
+        session.OverviewPress(c.Column);
+        EXPECT_EQ(Ed().CurPos, c.Expected) << c.From << " " << c.Column;
+    }
+    // A drag keeps the picture of its press.
+    session.ScrollTo(100);
+    session.OverviewPress(90);
+    session.OverviewMove(100);
+    session.OverviewMove(60);
+    EXPECT_EQ(Ed().CurPos, 100 - 83 + 60);
+}
+
+TEST_F(EditSessionTest, ScrollByMovesAndClamps)
+{
+    session.ScrollBy(10);
+    EXPECT_EQ(Ed().CurPos, 10);
+    session.ScrollBy(-25);
+    EXPECT_EQ(Ed().CurPos, 0);
+    session.ScrollTo(370);
+    session.ScrollBy(10);
+    EXPECT_EQ(Ed().CurPos, 373);
+}
+
+// ---- A refused save shows its pixel ----------------------------------------------
+
+TEST_F(EditSessionTest, RefusedSaveMovesTheEditWindowToThePixel)
+{
+    // Main column 150, row 1 gets a colour without a code through an import.
+    TBitmap32 main = opened.MainFontBitmap;
+    main.SetPixel(150, 1, Color32(1, 2, 3));
+    const QString picture = Path("stray.bmp");
+    ExportBMP(main, opened.YellowFontBitmap, picture);
+    const std::vector<TUncodedPixel> uncoded = session.ImportBmp(picture);
+    ASSERT_EQ(uncoded.size(), 1u);
+    EXPECT_EQ(uncoded[0].Column, 150);
+    EXPECT_EQ(uncoded[0].Row, 1);
+    ASSERT_EQ(Ed().CurPos, 0);
+
+    const QString out = Path("refused.rom");
+    session.BeginSave();
+    try {
+        session.SaveRom(out);
+        ADD_FAILURE() << "the save went through";
+    } catch (const EUncodedPixel& e) {
+        EXPECT_EQ(e.Pixel.Column, 150);
+    }
+    EXPECT_FALSE(QFileInfo::exists(out));
+    // Italic row 1: strip column = font column - 7 + 2 = 145, now in view.
+    EXPECT_LE(Ed().CurPos, 145);
+    EXPECT_GT(Ed().CurPos + 10, 145);
+
+    // In the other set, the view stays.
+    session.SelectFontSet(FontSet::Yellow);
+    session.ScrollTo(3);
+    EXPECT_THROW(session.SaveRom(out), EUncodedPixel);
+    EXPECT_EQ(Ed().CurPos, 3);
+}
+
+TEST_F(EditSessionTest, PatchFormatAndNameFollowSuffixThenChoice)
+{
+    Click(1, 1, PanelChanging(1, 1));
+    session.BeginSave();
+    struct TCase {
+        const char* Name;
+        TPatchFormat Chosen;
+        const char* Written;
+        const char* Magic;
+    };
+    const TCase cases[] = {
+        {"a", TPatchFormat::Bps, "a.bps", "BPS1"},
+        {"b", TPatchFormat::Ips, "b.ips", "PATCH"},
+        {"c.ips", TPatchFormat::Bps, "c.ips", "PATCH"},
+        {"d.BPS", TPatchFormat::Ips, "d.BPS", "BPS1"},
+        {"e.dat", TPatchFormat::Ips, "e.dat", "PATCH"},
+    };
+    for (const TCase& c : cases) {
+        const QString written = session.SavePatch(Path(c.Name), c.Chosen);
+        EXPECT_EQ(written, Path(c.Written)) << c.Name;
+        const std::vector<std::uint8_t> bytes = ReadBytes(written.toStdString());
+        const std::string magic(c.Magic);
+        ASSERT_GE(bytes.size(), magic.size()) << c.Name;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(magic.size())), magic) << c.Name;
+    }
+    EXPECT_TRUE(session.Modified()) << "a patch is no save of the ROM";
 }
 
 } // namespace
