@@ -340,6 +340,38 @@ TEST_F(WindowTest, SaveOverTheOpenedFileReplacesIt)
     EXPECT_TRUE(Form->Session().Editor().FontModified) << "Save ROM does not touch FontModified";
 }
 
+// A copier's interleaved dump opens, and is saved as the same kind of file:
+// its header as it was, the image interleaved, the checksum made right.
+TEST_F(WindowTest, InterleavedDumpOpensAndSavesInItsOwnLayout)
+{
+    std::vector<std::uint8_t> plain = RomBytes;
+    SetHeaderChecksum(plain, true);
+    const std::vector<std::uint8_t> dump = MakeCopierDump(plain, 99);
+    const QString path = WriteTempFile(QStringLiteral("dump.smd"), dump);
+    OpenRom(path);
+    ASSERT_TRUE(Form->Session().Editing()) << Dialogs->Messages.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == [&] {
+        TFontData fonts;
+        LoadFontFromImage(fonts, plain);
+        return fonts.MainFontBitmap;
+    }());
+
+    ToggleItalic();  // upright: strip column x is font column x + 7
+    const int code = RomCode(plain, *Release, FontSet::Main, 7 + 4, 2) == 3 ? 7 : 3;
+    PickPen(code == 3 ? 2 : 5);  // Panel3 is code 3, Panel6 code 7
+    PaintCell(4, 2);
+    const QString out = TempPath(QStringLiteral("saved.smd"));
+    SaveRomAs(out);
+    ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join(QLatin1Char(' ')).toStdString();
+
+    const std::vector<std::uint8_t> saved = ReadFile(out);
+    ASSERT_EQ(saved.size(), dump.size());
+    EXPECT_TRUE(std::equal(dump.begin(), dump.begin() + 512, saved.begin())) << "the copier header changed";
+    std::vector<std::uint8_t> expected = WithFontPixels(plain, *Release, {{FontSet::Main, 11, 2, code}});
+    SetHeaderChecksum(expected, true);
+    EXPECT_TRUE(UndumpCopierDump(saved) == expected);
+}
+
 // A save that cannot be written reports it and writes nothing.
 TEST_F(WindowTest, SaveThatCannotBeWrittenShowsAnErrorAndWritesNothing)
 {
