@@ -1,8 +1,20 @@
 #include "PictureLabel.h"
 
-#include <QPixmap>
+#include <QPaintEvent>
+#include <QPainter>
 
-TPictureLabel::TPictureLabel(const std::function<QImage()>& draw, QWidget* parent) : QLabel(parent)
+TPictureLabel::TPictureLabel(std::function<QImage()> draw, QWidget* parent) : QLabel(parent), draw_(std::move(draw)) {}
+
+const QImage& TPictureLabel::Picture()
 {
-    setPixmap(QPixmap::fromImage(draw()));
+    if (picture_.isNull() && draw_)
+        picture_ = draw_();
+    return picture_;
+}
+
+void TPictureLabel::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    // Placed top left, as a label shows a picture it is given.
+    painter.drawImage(event->rect(), Picture(), event->rect());
 }

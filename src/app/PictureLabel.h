@@ -1,6 +1,8 @@
-// A label that shows a picture drawn by code: the picture is drawn once, when
-// the label is made, and shown as a label shows any pixmap (top left; the
-// main window's start picture is exactly the label's size).
+// A label that shows a picture drawn by code, drawn when the label is first
+// painted rather than when it is made: the main window's start picture is
+// only seen while no ROM is open, and a ROM named on the command line is
+// opened before the window's first paint, so such a start never draws it
+// (docs/performance.md has the figures).
 #pragma once
 
 #include <QImage>
@@ -11,5 +13,16 @@
 class TPictureLabel : public QLabel {
     Q_OBJECT
 public:
-    TPictureLabel(const std::function<QImage()>& draw, QWidget* parent = nullptr);
+    TPictureLabel(std::function<QImage()> draw, QWidget* parent = nullptr);
+
+    // The picture, drawn now if it has not been yet.
+    const QImage& Picture();
+    bool PictureDrawn() const { return !picture_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<QImage()> draw_;
+    QImage picture_;
 };

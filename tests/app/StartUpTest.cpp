@@ -1,14 +1,15 @@
-// What the editor's start shows: the style's standard icons, made when shown,
-// look as the base style's; the start picture shows while no ROM is open.
+// What the editor's start changes about the window: the style that makes
+// standard icons only when shown, and the start picture drawn only when the
+// window is painted without a ROM; and what a user sees of both.
 #include "AppFixture.h"
 #include "Artwork.h"
 #include "EditorStyle.h"
+#include "PictureLabel.h"
 #include "support/RomFactory.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
-#include <QLabel>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,9 +62,9 @@ QImage Shown(QWidget& window, const QWidget& part)
 }
 
 // With a ROM opened before the first paint, as the editor does with a ROM on
-// its command line, the window comes up editing: the start picture is hidden
-// and comes back, as drawn, when the ROM is closed.
-TEST(StartPictureTest, IsHiddenWhenTheRomOpensBeforeTheFirstPaint)
+// its command line, the window comes up editing and the start picture is
+// never drawn; it comes back, drawn as ever, when the ROM is closed.
+TEST(StartPictureTest, IsNotDrawnWhenTheRomOpensBeforeTheFirstPaint)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -76,15 +77,17 @@ TEST(StartPictureTest, IsHiddenWhenTheRomOpensBeforeTheFirstPaint)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QCoreApplication::processEvents();
 
-    auto* picture = form.findChild<QLabel*>(QStringLiteral("Image1"));
+    auto* picture = form.findChild<TPictureLabel*>(QStringLiteral("Image1"));
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(form.Session().Editing());
     EXPECT_FALSE(picture->isVisible());
+    EXPECT_FALSE(picture->PictureDrawn());
 
     form.Button2Click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(picture->isVisible());
     EXPECT_EQ(Shown(form, *picture), DrawMainPicture().convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(picture->PictureDrawn());
 }
 
 // Started without a ROM, the window shows the start picture, and hides it
@@ -96,7 +99,7 @@ TEST(StartPictureTest, IsShownWhenTheWindowStartsWithoutARom)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QCoreApplication::processEvents();
 
-    auto* picture = form.findChild<QLabel*>(QStringLiteral("Image1"));
+    auto* picture = form.findChild<TPictureLabel*>(QStringLiteral("Image1"));
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(picture->isVisible());
     EXPECT_EQ(Shown(form, *picture), DrawMainPicture().convertToFormat(QImage::Format_RGB32));
