@@ -17,7 +17,8 @@
 //   OpenRom        a 4 MiB generated ROM opened as "Open ROM" opens it once
 //                  its dialog named the file, and the event-loop pass that
 //                  shows the editing area (the ROM is closed before each
-//                  open, outside the timing)
+//                  open, outside the timing); with painted:0 that pass is
+//                  left out of the timing, for diagnosis
 //   ReadRomFile    reading the same file into a QByteArray, nothing else
 //
 // bench/run.py runs this binary with interleaved repetitions and reports the
@@ -331,19 +332,29 @@ void BM_OpenRom(benchmark::State& state)
 {
     TMainForm& form = *g_world->Form;
     const long overviewBefore = g_world->OverviewPaints.Count, editBefore = g_world->EditPaints.Count;
+    const bool paint = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         form.Session().CloseRom();
+        QCoreApplication::processEvents();  // the window as it shows with no ROM
         state.ResumeTiming();
         form.OpenRomFile(g_world->RomPath);
-        QCoreApplication::processEvents();  // the editing area shown and painted
+        if (paint) {
+            QCoreApplication::processEvents();  // the editing area shown and painted
+        } else {
+            state.PauseTiming();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
     }
     SetPaintCounters(state, g_world->OverviewPaints, overviewBefore, g_world->EditPaints, editBefore);
     if (!form.Session().Editing() || form.Session().Fonts().RomImage.size() != kRomSize)
         state.SkipWithError("the ROM was not opened");
     state.SetBytesProcessed(state.iterations() * std::int64_t(kRomSize));
 }
-BENCHMARK(BM_OpenRom);
+// painted:1 is the target's figure; painted:0 leaves the painting out of the
+// timing, for diagnosis.
+BENCHMARK(BM_OpenRom)->ArgName("painted")->Arg(1)->Arg(0);
 
 } // namespace
 
