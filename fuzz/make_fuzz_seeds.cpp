@@ -1,10 +1,10 @@
 // Writes the seed corpora of the fuzz targets, all generated here:
-//   make-fuzz-seeds <picture-dir> <rom-dir>
+//   make-fuzz-seeds <picture-dir> <rom-dir> [<session-dir>]
 // Pictures: our 32-bit BMP writer at several sizes (and one turned
 // bottom-up), and small pictures saved by each of Qt's writers that the
 // picture reader knows (GIF by giflib's writer: Qt has none). ROM inputs:
 // generated images of both releases in the structure RomInput.h reads, plus
-// short and cut ones.
+// short and cut ones. Session inputs: sequences of editing operations.
 #include "PictureInput.h"
 #include "RomInput.h"
 
@@ -247,12 +247,52 @@ void WriteRomSeeds(const std::string& dir)
     Write(dir, "raw-no-serial", fuzzrom::Raw, Bytes(300, 0x41));
 }
 
+// Operation sequences for fuzz_session: a few written out, and longer
+// random ones. The operation bytes are as fuzz_session.cpp's header lists
+// them (the first value of each).
+void WriteSessionSeeds(const std::string& dir)
+{
+    enum : std::uint8_t { Press = 0, Move = 4, Click = 12, Release = 14, Leave = 17, Scroll = 18, Pen = 20,
+                          Select = 21, Italic = 22, Undo = 23, Redo = 25, Import = 26, Export = 27, Save = 28,
+                          Reopen = 29, UndoAll = 30, ScrollBy = 31 };
+    const struct {
+        const char* Name;
+        Bytes Ops;  // after the ROM byte
+    } written[] = {
+        {"paint-switch-undo",
+         {Pen, 3, Press, Move, 15, Move, 27, Move, 28, Release, Select, 1, Click, Press, Move, 3, Select, 0, Move, 4,
+          Release, Italic, 0, Undo, Undo, Undo, Redo, Italic, 1, Undo, Redo, Redo, Export, Save, UndoAll}},
+        {"import-no-step-and-edited",
+         {Press, Move, 11, Move, 12, Release, Scroll, 200, 0, Import, 0, Undo, Redo, Import, 1, 2, 10, 0, 3, 5, 200, 1,
+          8, 2, Undo, Undo, Save, Reopen, Undo}},
+        {"uncoded-refused-then-undone",
+         {Import, 3, 40, 9, 17, 200, 3, 99, 250, Save, Scroll, 0, 0, Undo, Save, Reopen, Redo}},
+        {"scroll-ends-italic", {Scroll, 255, 1, Italic, 0, Italic, 1, ScrollBy, 0, ScrollBy, 255, Press, Move, 69,
+                                Leave, Move, 0, Release, Undo}},
+    };
+    for (const auto& w : written)
+        Write(dir, std::string("session-") + w.Name, 0, w.Ops);
+
+    // Random sequences: each operation byte followed by two random bytes
+    // (its operands, or the next operations).
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+        std::mt19937 rng(seed);
+        Bytes ops;
+        while (ops.size() < 400) {
+            ops.push_back(std::uint8_t(rng() % 32));
+            for (int k = 0; k < 2; ++k)
+                ops.push_back(std::uint8_t(rng()));
+        }
+        Write(dir, "session-random-" + std::to_string(seed), std::uint8_t(seed * 5), ops);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make-fuzz-seeds <picture-dir> <rom-dir>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: make-fuzz-seeds <picture-dir> <rom-dir> [<session-dir>]\n");
         return 2;
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -261,5 +301,7 @@ int main(int argc, char** argv)
     QGuiApplication app(qtArgc, argv);
     WritePictureSeeds(argv[1]);
     WriteRomSeeds(argv[2]);
+    if (argc == 4)
+        WriteSessionSeeds(argv[3]);
     return 0;
 }

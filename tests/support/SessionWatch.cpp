@@ -27,8 +27,9 @@ std::string FirstDifference(const TBitmap32& got, const TBitmap32& want, int wid
 
 } // namespace
 
-TSessionWatch::TSessionWatch(const TEditSession& session)
-    : session_(session), overview_(OverviewWidth, OverviewHeight), editBox_(EditBoxWidth, EditBoxHeight),
+TSessionWatch::TSessionWatch(const TEditSession& session, const TBoxSizes& sizes)
+    : session_(session), sizes_(sizes), overview_(sizes.OverviewWidth, sizes.OverviewHeight),
+      editBox_(sizes.EditBoxWidth, sizes.EditBoxHeight), freshOverview_(overview_), freshEditBox_(editBox_),
       set_(session.Editor().ActiveFontSet), italic_(session.Editor().ItalicMode), modified_(session.Modified()),
       editing_(session.Editing())
 {
@@ -36,15 +37,15 @@ TSessionWatch::TSessionWatch(const TEditSession& session)
     // What TMainForm::MakeCursor and MakeEditBox draw.
     connections_.push_back(QObject::connect(s, &TEditSession::OverviewChanged, [this] {
         const TEditorState& ed = session_.Editor();
-        RenderOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, cursorStrip_, overview_, OverviewWidth,
-                       OverviewHeight);
+        RenderOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, cursorStrip_, overview_, sizes_.OverviewWidth,
+                       sizes_.OverviewHeight);
         overviewDrawn_ = true;
         ++redraws_;
     }));
     connections_.push_back(QObject::connect(s, &TEditSession::EditBoxChanged, [this] {
         const TEditorState& ed = session_.Editor();
-        RenderEditBox(ed.WorkStrip, ed.CurPos, ed.HoverX, ed.HoverY, ed.PenColor, editBox_, EditBoxWidth,
-                      EditBoxHeight);
+        RenderEditBox(ed.WorkStrip, ed.CurPos, ed.HoverX, ed.HoverY, ed.PenColor, editBox_, sizes_.EditBoxWidth,
+                      sizes_.EditBoxHeight);
         shownPen_ = ed.PenColor;
         editBoxDrawn_ = true;
         ++redraws_;
@@ -96,10 +97,12 @@ std::string TSessionWatch::Check() const
         return d;
 
     // The views, against a fresh drawing of the state.
-    TBitmap32 cursorStrip, overview(OverviewWidth, OverviewHeight), editBox(EditBoxWidth, EditBoxHeight);
-    RenderOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, cursorStrip, overview, OverviewWidth, OverviewHeight);
-    RenderEditBox(ed.WorkStrip, ed.CurPos, ed.HoverX, ed.HoverY, shownPen_, editBox, EditBoxWidth, EditBoxHeight);
-    if (!(d = FirstDifference(overview_, overview, OverviewWidth, OverviewHeight, "overview")).empty())
+    const TBoxSizes& z = sizes_;
+    RenderOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, freshCursorStrip_, freshOverview_, z.OverviewWidth,
+                   z.OverviewHeight);
+    RenderEditBox(ed.WorkStrip, ed.CurPos, ed.HoverX, ed.HoverY, shownPen_, freshEditBox_, z.EditBoxWidth,
+                  z.EditBoxHeight);
+    if (!(d = FirstDifference(overview_, freshOverview_, z.OverviewWidth, z.OverviewHeight, "overview")).empty())
         return d;
-    return FirstDifference(editBox_, editBox, EditBoxWidth, EditBoxHeight, "edit box");
+    return FirstDifference(editBox_, freshEditBox_, z.EditBoxWidth, z.EditBoxHeight, "edit box");
 }

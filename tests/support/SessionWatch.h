@@ -21,10 +21,15 @@
 
 class TSessionWatch {
 public:
-    static constexpr int OverviewWidth = 500, OverviewHeight = 21;  // FontPaintBox
-    static constexpr int EditBoxWidth = 500, EditBoxHeight = 300;   // EditPaintBox
+    // The boxes' sizes: the window's FontPaintBox and EditPaintBox by
+    // default. Smaller ones make the same drawings with fewer pixels.
+    struct TBoxSizes {
+        int OverviewWidth = 500, OverviewHeight = 21;
+        int EditBoxWidth = 500, EditBoxHeight = 300;
+    };
 
-    explicit TSessionWatch(const TEditSession& session);
+    explicit TSessionWatch(const TEditSession& session) : TSessionWatch(session, TBoxSizes{}) {}
+    TSessionWatch(const TEditSession& session, const TBoxSizes& sizes);
     ~TSessionWatch();
     TSessionWatch(const TSessionWatch&) = delete;
     TSessionWatch& operator=(const TSessionWatch&) = delete;
@@ -40,9 +45,11 @@ public:
 
 private:
     const TEditSession& session_;
+    const TBoxSizes sizes_;
     std::vector<QMetaObject::Connection> connections_;
 
     TBitmap32 cursorStrip_, overview_, editBox_;
+    mutable TBitmap32 freshCursorStrip_, freshOverview_, freshEditBox_;  // Check()'s drawings
     bool overviewDrawn_ = false, editBoxDrawn_ = false;
     TColor32 shownPen_ = 0;  // the pen at the last edit-box redraw
     long redraws_ = 0;

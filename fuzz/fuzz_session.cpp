@@ -1,0 +1,469 @@
+// Fuzzes the editing session: the input is a sequence of the operations a
+// window runs on TEditSession, and after each one the session must hold:
+//
+//   * CurPos within 0 .. CurPosMax, the strip of its set's and view's size,
+//     and the views that the session's OverviewChanged and EditBoxChanged
+//     signals had drawn (as TMainForm's MakeCursor and MakeEditBox draw
+//     them) equal to a fresh drawing of its state; the set, view, position
+//     and modified mark last announced equal to what it holds
+//     (TSessionWatch);
+//   * the history's index within its count, and an import that changed no
+//     pixel of the document no step;
+//   * a save of fonts that hold only coded colours succeeds, and the file,
+//     opened again, holds the same codes; a save of fonts with a colour
+//     without a code is refused and leaves the file as it was;
+//   * an export holds the fonts as the export saw them;
+//   * undoing every step done gives back the fonts as they were opened, and
+//     redoing those steps gives back the document (checked on "undo all",
+//     before each close and at the end of the input).
+//
+// Input: byte 0 picks the ROM (bit 0: release G rather than MK; bit 1: a
+// valid header checksum; bits 2 and 3 both set: a copier's interleaved
+// dump, which takes longer to open); the ROM is a generated image made once
+// per process. Then operations, one byte each (its value modulo 32), some
+// followed by operand bytes. The commands that write or read whole files
+// are the slow ones; they have one value each:
+//
+//    0-3 press          4-11 move c         12-13 click      14-16 release
+//     17 leave         18-19 scroll lo hi      20 pen p         21 select set s
+//     22 italic b      23-24 undo              25 redo          26 import ...
+//     27 export           28 save              29 close, open   30 undo all
+//     31 scroll by d
+//
+// move: cell column c % 10, row c / 10 % 7. scroll: to (lo | (hi & 1) << 8) - 16
+// (past both ends too). select: 0 Main, any other byte Yellow. italic: bit 0.
+// scroll by: d - 128 columns. import: a mode byte m, then (m % 4):
+//   0  the document's own exchange picture (an import that changes nothing)
+//   1  the same with k = next byte % 8 pixels changed: x lo, x hi, y, code
+//   2  a picture of width next + 1 and height next % 20 + 1, its pixels the
+//      colours of the codes of the following bytes (repeated as needed)
+//   3  the same, each byte < 16 a code's colour, any other byte a colour
+//      with no code
+// The picture is written as a 32-bit BMP into the run's folder and
+// imported from there. Operations past the 256th are ignored, and so are
+// the slow commands (import, export, save, close and open, undo all) past
+// the 12th of an input, so that no input runs for long.
+//
+// With FUZZ_SESSION_TRACE set in the environment, each operation is written
+// to stderr as it runs, to turn a finding into a sequence to reproduce.
+#include "FuzzCommon.h"
+
+#include "editor/EditSession.h"
+#include "editor/WorkStrip.h"
+#include "exchange/Exchange.h"
+#include "fontdata/Errors.h"
+#include "fontdata/Palette.h"
+#include "fontdata/RomImage.h"
+#include "support/RomFactory.h"
+#include "support/SessionWatch.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int MaxOperations = 256;
+constexpr int MaxSlowOperations = 12;
+
+// Where the run writes its files; made once, removed at exit.
+const QTemporaryDir& Folder()
+{
+    static const QTemporaryDir dir;
+    FUZZ_CHECK(dir.isValid());
+    return dir;
+}
+
+QString PathOf(const char* name)
+{
+    return Folder().filePath(QString::fromLatin1(name));
+}
+
+// The ROM file for the first input byte, written once.
+QString RomFile(std::uint8_t byte)
+{
+    const int choice = (byte & 3) | ((byte & 12) == 12 ? 4 : 0);
+    static std::array<QString, 8> files;
+    QString& file = files[std::size_t(choice)];
+    if (file.isEmpty()) {
+        const TRelease& release = (choice & 1) ? ReleaseG() : ReleaseMK();
+        std::vector<std::uint8_t> plain = MakeRom(release, DefaultRomSize, 100u + choice, TFontFill::AllCodes);
+        SetHeaderChecksum(plain, (choice & 2) != 0);
+        file = PathOf(("start-" + std::to_string(choice) + ".rom").c_str());
+        WriteBytes(file.toStdString(), (choice & 4) ? MakeCopierDump(plain, std::uint32_t(choice)) : plain);
+    }
+    return file;
+}
+
+class TReader {
+public:
+    TReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool Empty() const { return at_ >= size_; }
+    std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_, at_ = 0;
+};
+
+// The two sets' bitmaps, without the rest of a TFontData (the ROM image
+// is large, and copied on every AppliedFonts()).
+struct TFonts {
+    TBitmap32 Main, Yellow;
+    friend bool operator==(const TFonts&, const TFonts&) = default;
+};
+
+TFonts FontsOf(const TFontData& data)
+{
+    return {data.MainFontBitmap, data.YellowFontBitmap};
+}
+
+class TSessionRun {
+public:
+    explicit TSessionRun(const QString& rom) : rom_(rom) { Open(rom_); }
+
+    void Run(TReader& in)
+    {
+        for (int n = 0; n < MaxOperations && !in.Empty(); ++n) {
+            Operation(in);
+            CheckInvariants();
+        }
+        UndoEverything();
+    }
+
+private:
+    void Open(const QString& file)
+    {
+        std::optional<TLoadOutcome> outcome;
+        try {
+            outcome = session_.OpenRom(file);
+        } catch (const EEditorError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            FUZZ_CHECK(false && "a generated or saved ROM could not be opened");
+        }
+        FUZZ_CHECK(outcome == TLoadOutcome::Loaded);
+        FUZZ_CHECK(session_.Editing());
+        FUZZ_CHECK(session_.History()->count() == 0 && !session_.Modified());
+        opened_ = FontsOf(session_.Fonts());
+    }
+
+    // The document as a save would see it: both sets with the strip applied
+    // (what AppliedFonts() gives, without copying the ROM image).
+    TFonts Document() const
+    {
+        const TEditorState& ed = session_.Editor();
+        TFonts fonts = FontsOf(session_.Fonts());
+        ApplyWorkStrip(ed.WorkStrip, ed.ActiveFontSet, ed.ItalicMode,
+                       ed.ActiveFontSet == FontSet::Main ? fonts.Main : fonts.Yellow);
+        return fonts;
+    }
+
+    template <class... Ints>
+    void Trace(const char* what, Ints... values)
+    {
+        static const bool on = std::getenv("FUZZ_SESSION_TRACE") != nullptr;
+        if (!on)
+            return;
+        std::fprintf(stderr, "%s", what);
+        (std::fprintf(stderr, " %d", int(values)), ...);
+        const TEditorState& ed = session_.Editor();
+        std::fprintf(stderr, "   [set %d, italic %d, pos %d, history %d/%d]\n", int(ed.ActiveFontSet),
+                     int(ed.ItalicMode), ed.CurPos, session_.History()->index(), session_.History()->count());
+    }
+
+    enum class TOp {
+        Press, Move, Click, Release, Leave, Scroll, Pen, Select, Italic,
+        Undo, Redo, Import, Export, Save, Reopen, UndoAll, ScrollBy
+    };
+
+    static TOp OpOfByte(std::uint8_t byte)
+    {
+        using enum TOp;
+        static constexpr std::array<TOp, 32> ops = {
+            Press,  Press, Press, Press, Move,   Move,   Move, Move,   Move,    Move,    Move,
+            Move,   Click, Click, Release, Release, Release, Leave, Scroll, Scroll, Pen,  Select,
+            Italic, Undo,  Undo,  Redo,  Import, Export, Save, Reopen, UndoAll, ScrollBy};
+        return ops[byte % 32];
+    }
+
+    void Operation(TReader& in)
+    {
+        const TOp op = OpOfByte(in.Next());
+        const bool slow = op == TOp::Import || op == TOp::Export || op == TOp::Save || op == TOp::Reopen
+                          || op == TOp::UndoAll;
+        if (slow && ++slowOperations_ > MaxSlowOperations)
+            return;  // its operand bytes, if any, are read as operations
+        // What ends a stroke: a release, a switch of set or view, an undo
+        // or redo that runs, an import, a close.
+        if (op == TOp::Release || op == TOp::Select || op == TOp::Italic || op == TOp::Reopen
+            || ((op == TOp::Undo || op == TOp::Redo) && !session_.Editor().MouseDrawing))
+            strokeOpen_ = false;
+        switch (op) {
+        case TOp::Press:
+            Trace("press");
+            session_.PointerPress();
+            strokeOpen_ = true;
+            break;
+        case TOp::Move: {
+            const int c = in.Next();
+            Trace("move", c % 10, c / 10 % 7);
+            session_.PointerMove(c % 10, c / 10 % 7);
+            strokeOpen_ = strokeOpen_ || session_.Editor().MouseDrawing;  // a move with a button held paints
+            break;
+        }
+        case TOp::Click:
+            Trace("click");
+            session_.PointerClick();
+            strokeOpen_ = true;
+            break;
+        case TOp::Release:
+            Trace("release");
+            session_.PointerRelease();
+            break;
+        case TOp::Leave:
+            Trace("leave");
+            session_.PointerLeave();
+            break;
+        case TOp::Scroll: {
+            const int lo = in.Next(), hi = in.Next();
+            const int to = (lo | (hi & 1) << 8) - 16;
+            Trace("scroll to", to);
+            session_.ScrollTo(to);
+            break;
+        }
+        case TOp::Pen: {
+            const int panel = in.Next() % 10;
+            Trace("pen", panel);
+            session_.PickPen(panel);
+            break;
+        }
+        case TOp::Select: {
+            const bool main = in.Next() == 0;
+            Trace(main ? "select Main" : "select Yellow");
+            session_.SelectFontSet(main ? FontSet::Main : FontSet::Yellow);
+            break;
+        }
+        case TOp::Italic: {
+            const bool italic = in.Next() & 1;
+            Trace(italic ? "italic on" : "italic off");
+            session_.SetItalic(italic);
+            break;
+        }
+        case TOp::Undo:
+            Trace("undo");
+            session_.Undo();
+            break;
+        case TOp::Redo:
+            Trace("redo");
+            session_.Redo();
+            break;
+        case TOp::Import: Import(in); break;
+        case TOp::Export:
+            Trace("export");
+            Export();
+            break;
+        case TOp::Save:
+            Trace("save");
+            Save();
+            break;
+        case TOp::Reopen:
+            Trace("close, open");
+            Reopen();
+            break;
+        case TOp::UndoAll:
+            Trace("undo all");
+            UndoEverything();
+            break;
+        case TOp::ScrollBy: {
+            const int by = int(in.Next()) - 128;
+            Trace("scroll by", by);
+            session_.ScrollTo(session_.Editor().CurPos + by);
+            break;
+        }
+        }
+    }
+
+    void CheckInvariants()
+    {
+        const std::string difference = watch_.Check();
+        if (!difference.empty()) {
+            std::fprintf(stderr, "%s\n", difference.c_str());
+            FUZZ_CHECK(difference.empty());
+        }
+        FUZZ_CHECK(session_.Editing());
+        const QUndoStack& history = *session_.History();
+        FUZZ_CHECK(history.index() >= 0 && history.index() <= history.count());
+        FUZZ_CHECK(session_.Modified() == !history.isClean());
+    }
+
+    TBitmap32 Picture(TReader& in)
+    {
+        const int mode = in.Next() % 4;
+        if (mode <= 1) {
+            const TFonts document = Document();
+            TBitmap32 picture = BuildExchangePicture(document.Main, document.Yellow);
+            if (mode == 1)
+                for (int k = in.Next() % 8; k > 0; --k) {
+                    const int x = (in.Next() | in.Next() << 8) % ExchangeWidth, y = in.Next() % ExchangeHeight;
+                    picture.SetPixel(x, y, GetColor(in.Next() % 16));
+                }
+            return picture;
+        }
+        const int width = in.Next() + 1, height = in.Next() % 20 + 1;
+        std::vector<std::uint8_t> bytes;
+        for (int i = 0; i < 64 && !in.Empty(); ++i)
+            bytes.push_back(in.Next());
+        if (bytes.empty())
+            bytes.push_back(0);
+        TBitmap32 picture(width, height);
+        for (int p = 0; p < width * height; ++p) {
+            const std::uint8_t b = bytes[std::size_t(p) % bytes.size()];
+            const TColor32 color =
+                mode == 2 || b < 16 ? GetColor(b % 16) : Color32(b, std::uint8_t(b * 7), std::uint8_t(b * 13));
+            picture.SetPixel(p % width, p / width, color);
+        }
+        return picture;
+    }
+
+    void Import(TReader& in)
+    {
+        const QString file = PathOf("picture.bmp");
+        const TBitmap32 picture = Picture(in);
+        Trace("import", picture.Width(), picture.Height());
+        WriteBytes(file.toStdString(), EncodeBmp32(picture));
+        const TFonts before = Document();
+        const int count = session_.History()->count(), index = session_.History()->index();
+        try {
+            session_.ImportBmp(file);
+        } catch (const EEditorError&) {
+            FUZZ_CHECK(false && "a 32-bit BMP of our own was refused");
+        }
+        const TEditorState& ed = session_.Editor();
+        FUZZ_CHECK(ed.ActiveFontSet == FontSet::Main && ed.CurPos == 0 && !ed.FontModified);
+        // A stroke still open (a click without a press, or a button held)
+        // ends first, as a step of its own that changes no pixel of the
+        // document; then the import is one step, or none when it left the
+        // document as it was.
+        const int after = session_.History()->index(), open = strokeOpen_ ? 1 : 0;
+        strokeOpen_ = false;
+        if (Document() == before) {
+            FUZZ_CHECK(after >= index && after <= index + open);
+            FUZZ_CHECK(after > index || session_.History()->count() == count);
+        } else {
+            FUZZ_CHECK(after >= index + 1 && after <= index + 1 + open);
+            FUZZ_CHECK(session_.History()->count() == after);
+        }
+    }
+
+    void Export()
+    {
+        const QString file = PathOf("export.bmp");
+        try {
+            session_.ExportBmp(file);
+        } catch (const EEditorError&) {
+            FUZZ_CHECK(false && "an export failed");
+        }
+        // The strip went into its set first: the file holds the fonts as
+        // they are now.
+        const TFontData& fonts = session_.Fonts();
+        FUZZ_CHECK(ReadBytes(file.toStdString())
+                   == EncodeBmp32(BuildExchangePicture(fonts.MainFontBitmap, fonts.YellowFontBitmap)));
+    }
+
+    void Save()
+    {
+        const QString file = PathOf("save.rom");
+        const bool existed = QFile::exists(file);
+        const std::vector<std::uint8_t> old = existed ? ReadBytes(file.toStdString()) : std::vector<std::uint8_t>();
+        session_.BeginSave();
+        const bool uncoded = !FindUncodedPixels(session_.Fonts()).empty();
+        bool refused = false;
+        try {
+            session_.SaveRom(file);
+        } catch (const EUncodedPixel&) {
+            refused = true;
+        } catch (const EEditorError&) {
+            FUZZ_CHECK(false && "a save failed other than on a pixel without a code");
+        }
+        FUZZ_CHECK(refused == uncoded);
+        if (refused) {
+            // The file is as it was.
+            FUZZ_CHECK(QFile::exists(file) == existed);
+            FUZZ_CHECK(!existed || ReadBytes(file.toStdString()) == old);
+            return;
+        }
+        FUZZ_CHECK(!session_.Modified());
+        saved_ = file;
+
+        // Opened again, the file holds the same codes.
+        TFontData reopened;
+        FUZZ_CHECK(LoadFont(reopened, file) == TLoadOutcome::Loaded);
+        for (FontSet set : AllFontSets) {
+            const TBitmap32& ours = session_.Fonts().FontBitmap(set);
+            const TBitmap32& read = reopened.FontBitmap(set);
+            FUZZ_CHECK(ours.Width() == read.Width() && ours.Height() == read.Height());
+            for (int y = 0; y < ours.Height(); ++y)
+                for (int x = 0; x < ours.Width(); ++x)
+                    FUZZ_CHECK(read.Pixel(x, y) == GetColor(*GetColorHEX(ours.Pixel(x, y))));
+        }
+    }
+
+    void Reopen()
+    {
+        UndoEverything();
+        session_.CloseRom();
+        FUZZ_CHECK(!session_.Editing());
+        FUZZ_CHECK(session_.History()->count() == 0 && !session_.Modified());
+        // The last file saved, or the one first opened.
+        Open(saved_.isEmpty() ? rom_ : saved_);
+    }
+
+    // Undoes every step done, which must give back the fonts as opened, then
+    // redoes them, which must give back the document.
+    void UndoEverything()
+    {
+        session_.PointerRelease();  // undo waits for the button
+        strokeOpen_ = false;
+        const TFonts document = Document();
+        const int done = session_.History()->index();
+        for (int i = 0; i < done; ++i)
+            session_.Undo();
+        FUZZ_CHECK(session_.History()->index() == 0);
+        FUZZ_CHECK(FontsOf(session_.AppliedFonts()) == opened_);
+        CheckInvariants();
+        for (int i = 0; i < done; ++i)
+            session_.Redo();
+        FUZZ_CHECK(session_.History()->index() == done);
+        FUZZ_CHECK(Document() == document);
+    }
+
+    QString rom_, saved_;
+    bool strokeOpen_ = false;  // painting may have begun a stroke that has not ended
+    int slowOperations_ = 0;
+    TEditSession session_;
+    // The window's renderers onto smaller boxes than the window's 500 x 21
+    // and 500 x 300: an overview of 334 x 7 (two pixels a strip column) and
+    // an edit box of 50 x 35 (five pixels a cell), far fewer pixels a check.
+    TSessionWatch watch_{session_, {334, 7, 50, 35}};
+    TFonts opened_;  // the fonts as the last open read them
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    TReader in(data + 1, size - 1);
+    TSessionRun run(RomFile(data[0]));
+    run.Run(in);
+    return 0;
+}
