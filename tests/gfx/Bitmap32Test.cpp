@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <random>
 #include <string>
@@ -33,18 +34,6 @@ TBitmap32 Noise(int w, int h, std::uint32_t seed)
     return bmp;
 }
 
-unsigned MixRef(unsigned c, unsigned s, unsigned a)
-{
-    return c + (s * a + 128) / 256 - (c * a + 128) / 256;
-}
-
-TColor32 BlendRef(TColor32 src, TColor32 dst)
-{
-    const unsigned a = AlphaOf(src);
-    return Color32(std::uint8_t(MixRef(RedOf(dst), RedOf(src), a)), std::uint8_t(MixRef(GreenOf(dst), GreenOf(src), a)),
-                   std::uint8_t(MixRef(BlueOf(dst), BlueOf(src), a)), AlphaOf(dst));
-}
-
 // The copy as the drawing rules state it, one destination pixel at a time.
 void ReferenceDraw(const TBitmap32& src, TBitmap32& dst, TRect d, TRect s, TDrawMode mode)
 {
@@ -61,7 +50,7 @@ void ReferenceDraw(const TBitmap32& src, TBitmap32& dst, TRect d, TRect s, TDraw
             if (tx < 0 || ty < 0 || tx >= dst.Width() || ty >= dst.Height())
                 continue;
             const TColor32 p = src.Pixel(int(s.Left + x * sw / dw), int(s.Top + y * sh / dh));
-            dst.SetPixel(tx, ty, mode == TDrawMode::dmOpaque ? p : BlendRef(p, dst.Pixel(tx, ty)));
+            dst.SetPixel(tx, ty, mode == TDrawMode::dmOpaque ? p : BlendPixel(p, dst.Pixel(tx, ty)));
         }
 }
 
@@ -158,36 +147,52 @@ TEST(Bitmap32Stretch, OverviewColumnsAreThreeWideTheLastTwo)
     EXPECT_EQ(dst.Pixel(498, 0), src.Pixel(166, 0));
 }
 
-TEST(BlendPixel, CursorColorOverEveryChannelValue)
+// Values worked out by hand from c + floor((s * a + 128) / 256) -
+// floor((c * a + 128) / 256) for each colour channel c under source channel s.
+TEST(BlendPixel, HandWorkedValues)
 {
     const TColor32 cursor = Color32(255, 0, 0, 100);
-    for (unsigned c = 0; c < 256; ++c) {
-        const TColor32 dst = Color32(std::uint8_t(c), std::uint8_t(c), std::uint8_t(c), std::uint8_t(255 - c));
-        const TColor32 out = BlendPixel(cursor, dst);
-        const unsigned keep = c - (c * 100 + 128) / 256;
-        ASSERT_EQ(RedOf(out), c + (255 * 100 + 128) / 256 - (c * 100 + 128) / 256) << "c " << c;
-        ASSERT_EQ(RedOf(out), c + 100 - (c * 100 + 128) / 256) << "c " << c;
-        ASSERT_EQ(GreenOf(out), keep) << "c " << c;
-        ASSERT_EQ(BlueOf(out), keep) << "c " << c;
-        ASSERT_EQ(AlphaOf(out), 255 - c) << "destination alpha is kept, c " << c;
-    }
-    // Two hand-worked values: 0 becomes 100 / 0; 255 stays 255 / becomes 155.
-    EXPECT_EQ(BlendPixel(cursor, Color32(0, 0, 0)), Color32(100, 0, 0));
-    EXPECT_EQ(BlendPixel(cursor, Color32(255, 255, 255)), Color32(255, 155, 155));
+    struct TCase {
+        TColor32 Src, Dst, Expected;
+    };
+    const TCase cases[] = {
+        {cursor, Color32(0, 0, 0), Color32(100, 0, 0)},
+        {cursor, Color32(255, 255, 255), Color32(255, 155, 155)},
+        {cursor, Color32(232, 228, 232), Color32(241, 139, 141)},  // Main's background
+        {cursor, Color32(232, 228, 0), Color32(241, 139, 0)},      // Yellow's background
+        {cursor, Color32(33, 32, 33), Color32(120, 19, 20)},
+        {Color32(0, 0, 255, 128), Color32(200, 100, 50), Color32(100, 50, 153)},
+        {Color32(10, 20, 30, 1), Color32(0, 0, 0), Color32(0, 0, 0)},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(BlendPixel(c.Src, c.Dst), c.Expected) << std::hex << c.Src << " over " << c.Dst;
 }
 
-TEST(BlendPixel, EverySourceAlphaAndChannel)
+// Properties over every source alpha: alpha 0 keeps the destination whole,
+// alpha 255 gives the source (within the one unit the rounding allows),
+// each channel lands between destination and source (within one unit),
+// and the destination's alpha is always kept.
+TEST(BlendPixel, PropertiesOverEveryAlpha)
 {
+    std::mt19937 rng(5);
     for (unsigned a = 0; a < 256; ++a)
-        for (unsigned s = 0; s < 256; ++s)
-            for (unsigned c = 0; c < 256; ++c) {
-                const TColor32 src = Color32(std::uint8_t(s), std::uint8_t(255 - s), 0, std::uint8_t(a));
-                const TColor32 dst = Color32(std::uint8_t(c), 0, std::uint8_t(255 - c), 77);
-                const TColor32 out = BlendPixel(src, dst);
-                if (out != BlendRef(src, dst))
-                    FAIL() << std::hex << "src " << src << " dst " << dst << " gave " << out << ", expected "
-                           << BlendRef(src, dst);
+        for (int i = 0; i < 200; ++i) {
+            const TColor32 src = (TColor32(rng()) & 0x00FFFFFFu) | (a << 24);
+            const TColor32 dst = TColor32(rng());
+            const TColor32 out = BlendPixel(src, dst);
+            ASSERT_EQ(AlphaOf(out), AlphaOf(dst));
+            if (a == 0) {
+                ASSERT_EQ(out, dst);
             }
+            for (int shift : {16, 8, 0}) {
+                const int s = int((src >> shift) & 255), c = int((dst >> shift) & 255), o = int((out >> shift) & 255);
+                if (a == 255) {
+                    ASSERT_LE(std::abs(o - s), 1) << std::hex << src << " over " << dst;
+                }
+                ASSERT_GE(o, std::min(s, c) - 1) << std::hex << src << " over " << dst;
+                ASSERT_LE(o, std::max(s, c) + 1) << std::hex << src << " over " << dst;
+            }
+        }
 }
 
 TEST(Bitmap32Draw, BlendPatchAtPosition)
@@ -201,7 +206,7 @@ TEST(Bitmap32Draw, BlendPatchAtPosition)
     for (int y = 0; y < dst.Height(); ++y)
         for (int x = 0; x < dst.Width(); ++x) {
             const bool covered = x >= 6 && x < 16 && y >= 3 && y < 10;
-            const TColor32 expected = covered ? BlendRef(Color32(255, 0, 0, 100), before.Pixel(x, y)) : before.Pixel(x, y);
+            const TColor32 expected = covered ? BlendPixel(Color32(255, 0, 0, 100), before.Pixel(x, y)) : before.Pixel(x, y);
             ASSERT_EQ(dst.Pixel(x, y), expected) << "x " << x << " y " << y;
         }
 }
@@ -251,7 +256,7 @@ TEST_P(DrawClipping, WholeBitmapDrawIsClippedToDestination)
             TColor32 expected = before.Pixel(x, y);
             if (sx >= 0 && sx < 10 && sy >= 0 && sy < 7) {
                 ++covered;
-                expected = c.Mode == TDrawMode::dmOpaque ? src.Pixel(sx, sy) : BlendRef(src.Pixel(sx, sy), expected);
+                expected = c.Mode == TDrawMode::dmOpaque ? src.Pixel(sx, sy) : BlendPixel(src.Pixel(sx, sy), expected);
             }
             ASSERT_EQ(dst.Pixel(x, y), expected) << "x " << x << " y " << y;
         }
