@@ -4,6 +4,7 @@
 #include "PaintBox32.h"
 #include "editor/EditorState.h"
 #include "support/RomFactory.h"
+#include "support/ViewOracle.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,9 +27,12 @@ std::optional<QString> TScriptedDialogs::Answer(std::deque<std::optional<QString
         ADD_FAILURE() << "unexpected file dialog " << settings.Name.toStdString();
         return std::nullopt;
     }
-    std::optional<QString> answer = answers.front();
+    const bool cancelled = !answers.front().has_value();
+    const QString file = answers.front().value_or(QString());
     answers.pop_front();
-    return answer;
+    if (cancelled)
+        return std::nullopt;
+    return file;
 }
 
 std::optional<QString> TScriptedDialogs::RunOpenDialog(QWidget*, const TFileDialogSettings& settings)
@@ -228,50 +232,25 @@ TEditorSnapshot AppFixture::Snapshot() const
     return s;
 }
 
-namespace {
-
-constexpr TColor32 Shown(TColor32 c) { return c & 0x00FFFFFFu; }
-
-} // namespace
-
 void AppFixture::ExpectOverviewMatchesState()
 {
     ASSERT_EQ(FontPaintBox->size(), QSize(500, 21));
     const TEditorState& ed = Form->Session().Editor();
-    const TBitmap32& buffer = FontPaintBox->Buffer();
-    int mismatches = 0;
     std::string first;
-    for (int y = 0; y < 21; ++y)
-        for (int x = 0; x < 500; ++x) {
-            const int column = x * 167 / 500, row = y * 7 / 21;
-            const int stripColumn = ed.CurPos + column - 83;
-            TColor32 expected = stripColumn >= 0 && stripColumn < ed.WorkStrip.Width()
-                                    ? ed.WorkStrip.Pixel(stripColumn, row)
-                                    : ed.StripBackColor;
-            if (column >= 83 && column <= 92)
-                expected = BlendPixel(CursorColor, expected);
-            if (Shown(buffer.Pixel(x, y)) != Shown(expected) && mismatches++ == 0)
-                first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-        }
-    EXPECT_EQ(mismatches, 0) << "overview pixels differ, " << first;
+    const int differences = CountShownDifferences(
+        FontPaintBox->Buffer(), ExpectedOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, 500, 21), 500, 21, &first);
+    EXPECT_EQ(differences, 0) << "overview pixels differ, first at " << first;
 }
 
 void AppFixture::ExpectEditBoxMatchesState()
 {
     ASSERT_EQ(EditPaintBox->size(), QSize(500, 300));
     const TEditorState& ed = Form->Session().Editor();
-    const TBitmap32& buffer = EditPaintBox->Buffer();
-    int mismatches = 0;
     std::string first;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 500; ++x) {
-            const int column = x * 10 / 500, row = y * 7 / 300;
-            const bool preview = ed.HoverX == column && ed.HoverY == row;
-            const TColor32 expected = preview ? ed.PenColor : ed.WorkStrip.Pixel(ed.CurPos + column, row);
-            if (Shown(buffer.Pixel(x, y)) != Shown(expected) && mismatches++ == 0)
-                first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-        }
-    EXPECT_EQ(mismatches, 0) << "edit box pixels differ, " << first;
+    const int differences = CountShownDifferences(
+        EditPaintBox->Buffer(),
+        ExpectedEditBox(ed.WorkStrip, ed.CurPos, ed.HoverX, ed.HoverY, ed.PenColor, 500, 300), 500, 300, &first);
+    EXPECT_EQ(differences, 0) << "edit box pixels differ, first at " << first;
 }
 
 QString AppFixture::CursorLabel() const

@@ -3,6 +3,7 @@
 #include "editor/Editing.h"
 #include "editor/Views.h"
 #include "fontdata/RomImage.h"
+#include "support/ViewOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,10 @@ namespace {
 
 constexpr TColor32 MainBack = Color32(232, 228, 232);
 
-unsigned MixRef(unsigned c, unsigned s, unsigned a)
-{
-    return c + (s * a + 128) / 256 - (c * a + 128) / 256;
-}
-
 // A strip pixel under the cursor window (red 255, green 0, blue 0, alpha 100).
 TColor32 Tinted(TColor32 c)
 {
-    return Color32(std::uint8_t(MixRef(RedOf(c), 255, 100)), std::uint8_t(MixRef(GreenOf(c), 0, 100)),
-                   std::uint8_t(MixRef(BlueOf(c), 0, 100)), AlphaOf(c));
+    return BlendPixel(CursorColor, c);
 }
 
 TBitmap32 NoiseBitmap(int w, int h, std::uint32_t seed)
@@ -54,9 +49,7 @@ protected:
     // What overview column c (0..166) shows, from the strip directly.
     TColor32 OverviewColumn(int curPos, int c, int row) const
     {
-        const int stripX = curPos - 83 + c;
-        const TColor32 base = (stripX >= 0 && stripX < ed.WorkStrip.Width()) ? ed.WorkStrip.Pixel(stripX, row) : MainBack;
-        return (c >= 83 && c <= 92) ? Tinted(base) : base;
+        return ExpectedOverviewColumn(ed.WorkStrip, curPos, MainBack, c, row);
     }
 
     TFontData fonts;

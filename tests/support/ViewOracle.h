@@ -1,0 +1,31 @@
+// What the strip overview and the edit box must show for an editor state,
+// worked out from their geometry alone (not from the renderers):
+//  * overview: column c of 167 shows strip column CurPos - 83 + c, or the
+//    set's background past either end of the strip; columns 83-92 (the
+//    edit window) are tinted with the cursor colour; the 167 x 7 picture is
+//    stretched onto the box, screen pixel (x, y) showing column
+//    x * 167 / width and row y * 7 / height;
+//  * edit box: cell (x * 10 / width, y * 7 / height) shows strip pixel
+//    (CurPos + column, row), or the pen in the hover cell.
+// Tests compare the paint boxes' buffers and the renderers with these.
+#pragma once
+
+#include "gfx/Bitmap32.h"
+
+#include <string>
+
+// The colour of overview column `column` (0..166), row `row` (0..6).
+TColor32 ExpectedOverviewColumn(const TBitmap32& strip, int curPos, TColor32 back, int column, int row);
+
+// The whole overview at a box size.
+TBitmap32 ExpectedOverview(const TBitmap32& strip, int curPos, TColor32 back, int width, int height);
+
+// The whole edit box at a box size; hoverX, hoverY -1 for no hover cell.
+TBitmap32 ExpectedEditBox(const TBitmap32& strip, int curPos, int hoverX, int hoverY, TColor32 pen, int width,
+                          int height);
+
+// The number of pixels whose colour channels differ (alpha is not shown
+// on screen) in the top-left width x height of two pictures, and where the
+// first of them is ("x,y"), for a test's message.
+int CountShownDifferences(const TBitmap32& shown, const TBitmap32& expected, int width, int height,
+                          std::string* first = nullptr);
