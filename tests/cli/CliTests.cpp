@@ -671,11 +671,10 @@ TEST_F(QuillfontTest, RefusedImportsWithAPatchWriteNothing)
     EXPECT_EQ(Entries(), QStringList({"big.rom", "edited.png", "fonts.png", "game.rom"}));
 }
 
-// make-demo-rom sits beside the tests in the build tree; quillfont in src/cli.
+// The build's make-demo-rom, as the build system names it.
 QString MakeDemoRomExe()
 {
-    return QFileInfo(QStringLiteral(QUILLFONT_EXE)).absoluteDir().absoluteFilePath(
-        QStringLiteral("../../tests/make-demo-rom"));
+    return QStringLiteral(MAKE_DEMO_ROM_EXE);
 }
 
 TEST_F(QuillfontTest, MakeDemoRomPrintsItsUsageAndRefusesUnknownArguments)
