@@ -60,10 +60,9 @@ struct TGeneralDecoder {
     // Whether it reads pictures of `format`.
     std::function<bool(const QByteArray& format)> ReadsFormat;
     // Decodes `bytes` as `format` into 32-bit pixels (alpha 255 where the
-    // picture has none). Throws EInputError with the user's text: "Bitmap
-    // image is not valid" for a bmp it rejects, "The picture file cannot be
-    // read: <reason>" for another format, the size refusal of a picture over
-    // MaxPicturePixels; or an error of its own when it is not available.
+    // picture has none). A bmp it rejects is ThrowBitmapNotValid, a picture
+    // over MaxPicturePixels CheckPictureSize's refusal; another refusal is
+    // an EInputError naming the reason.
     std::function<TBitmap32(const std::vector<std::uint8_t>& bytes, const QByteArray& format)> Decode;
 };
 
@@ -78,20 +77,15 @@ struct TGeneralDecoder {
 // files the direct path does not take. Pictures without alpha get alpha 255.
 // A pixel that a damaged file never sets is colour 0 of the picture's format
 // (for a BMP with a colour table, its first colour), never leftover memory.
-// Throws EInputError / EFileError with the user's texts:
-//   "Stream read error", "Bitmap image is not valid",
-//   "Unknown picture file extension (.ext)", or a size refusal.
-// Fewer than 54 bytes, and a direct-path file with fewer pixel bytes than its
-// header promises (an offset past the end included), give EFileError
-// "Stream read error"; so do any other uncompressed "BM" file short of its
-// rows and a GIF file that ends inside its first image. A picture the bmp
-// reader rejects (a "BM" file, or a file named .bmp without "BM") gives
-// EInputError "Bitmap image is not valid"; one that another reader rejects
-// gives EInputError "The picture file cannot be read: <reason>". A picture over MaxPicturePixels
-// gives EInputError "The picture is W x H pixels, more than the 67108864
-// pixels (64 megapixels) this editor reads." before its pixels are
-// allocated, whichever reader would read it. An extension whose format the
-// decoder does not read counts as unknown.
+// Which failure is which (the texts are the throwing functions'): a file
+// that ends before what its header promises (fewer than 54 bytes, a
+// direct-path or other uncompressed "BM" file short of its rows, a GIF cut
+// inside its first image) is ThrowStreamReadError; a picture the bmp reader
+// rejects (a "BM" file, or a file named .bmp without "BM") is
+// ThrowBitmapNotValid; one another reader rejects is that reader's refusal;
+// an extension no reader takes is the unknown-extension refusal; a picture
+// over MaxPicturePixels is CheckPictureSize's refusal, before its pixels are
+// allocated, whichever reader would read it.
 TBitmap32 ReadPicture(const std::vector<std::uint8_t>& bytes, const QString& extension,
                       const TGeneralDecoder& decoder);
 

@@ -10,7 +10,6 @@
 // of the screen in the background colour, or transparent (alpha 0) when the
 // image names a transparent colour; colour numbers past the end of the table
 // are black. A screen or image over MaxPicturePixels is refused before any
-// pixel is allocated. A file that ends inside the first image throws
-// EFileError "Stream read error", damaged data EInputError "The picture file
-// cannot be read: <why>".
+// pixel is allocated. A file that ends inside the first image is
+// ThrowStreamReadError; damaged data an EInputError naming what is wrong.
 TBitmap32 ReadGif(const std::vector<std::uint8_t>& bytes);
