@@ -7,6 +7,7 @@
 #include "support/ViewOracle.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -188,6 +189,18 @@ void AppFixture::ScrollTo(int position)
 {
     ScrollBar1->setValue(position);
     ASSERT_EQ(Form->Session().Editor().CurPos, position);
+}
+
+void AppFixture::ActivateForKeys()
+{
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+}
+
+void AppFixture::Type(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : static_cast<QWidget*>(Form.get()), Qt::Key(key), modifiers);
 }
 
 QPoint AppFixture::CellCentre(int column, int row)

@@ -121,6 +121,11 @@ protected:
     void ToggleItalic();                 // clicks CheckBox1
     void ScrollTo(int position);         // moves ScrollBar1
 
+    // Keys: window shortcuts fire only for the active window, and a key
+    // press goes, as the user's does, to the widget with the focus.
+    void ActivateForKeys();
+    void Type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
     // Pointer over the edit box (a move without buttons, as the pointer
     // moves on screen), and a primary click at the same place.
     static QPoint CellCentre(int column, int row);

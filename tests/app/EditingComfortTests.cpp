@@ -44,21 +44,13 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
-        // Window shortcuts only fire for the active window.
-        Form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        ASSERT_NO_FATAL_FAILURE(ActivateForKeys());
         OpenGoodRom();
         ASSERT_TRUE(Panel11->isEnabled());
         ASSERT_EQ(Form->Session().Editor().CurPos, 0);
         ASSERT_EQ(Form->Session().History()->count(), 0);
     }
 
-    // A key press as the user makes it: to the widget with the focus.
-    void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : static_cast<QWidget*>(Form.get()), key, modifiers);
-    }
     void Undo() { Type(Qt::Key_Z, Qt::ControlModifier); }
     void RedoShiftZ() { Type(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
     void RedoY() { Type(Qt::Key_Y, Qt::ControlModifier); }

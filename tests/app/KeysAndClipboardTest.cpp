@@ -38,16 +38,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
-        // Window shortcuts only fire for the active window.
-        Form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-    }
-
-    // A key press as the user makes it: to the widget with the focus.
-    void Type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : static_cast<QWidget*>(Form.get()), Qt::Key(key), modifiers);
+        ASSERT_NO_FATAL_FAILURE(ActivateForKeys());
     }
 
     const TEditorState& Ed() const { return Form->Session().Editor(); }
