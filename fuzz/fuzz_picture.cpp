@@ -55,7 +55,7 @@ TBitmap32 ReadFilled(const std::vector<std::uint8_t>& bytes, const QString& exte
     struct TReset {
         ~TReset() { FreshMemoryByte = 0; }
     } reset;
-    return ReadPicture(bytes, extension);
+    return ReadPicture(bytes, extension, QtPictureDecoder());
 }
 
 // Pixel (x, y) of `set` after CopyPictureIntoFontSets: the picture's pixel at
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     FUZZ_CHECK(written.size() == std::size_t(54 + width * height * 4));
 
     // Read back through the direct path, whatever the extension.
-    const TBitmap32 readBack = ReadPicture(written, extension);
+    const TBitmap32 readBack = ReadPicture(written, extension, QtPictureDecoder());
     FUZZ_CHECK(readBack == picture);
 
     TBitmap32 mainSet(FontSetLayout(FontSet::Main).Width, FontHeight);

@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     // Exported, imported into blank sets, saved.
     const TBitmap32 picture = BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap);
     FUZZ_CHECK(picture.Width() == ExchangeWidth && picture.Height() == ExchangeHeight);
-    const TBitmap32 readBack = ReadPicture(EncodeBmp32(picture), "bmp");
+    const TBitmap32 readBack = ReadPicture(EncodeBmp32(picture), "bmp", QtPictureDecoder());
     FUZZ_CHECK(readBack == picture);
     TFontData imported = data;
     imported.MainFontBitmap.Clear(0);

@@ -102,17 +102,7 @@ const TGeneralDecoder& QtPictureDecoder()
     return decoder;
 }
 
-TBitmap32 ReadPicture(const std::vector<std::uint8_t>& bytes, const QString& extension)
-{
-    return ReadPicture(bytes, extension, QtPictureDecoder());
-}
-
 TBitmap32 LoadPictureFile(const QString& fileName)
 {
     return LoadPictureFile(fileName, QtPictureDecoder());
-}
-
-void ImportBMP(const QString& fileName, TBitmap32& mainFont, TBitmap32& yellowFont)
-{
-    ImportBMP(fileName, mainFont, yellowFont, QtPictureDecoder());
 }

@@ -24,8 +24,6 @@ TBitmap32 ReadWithQtReader(const std::vector<std::uint8_t>& bytes, const QByteAr
 // QtReadsFormat and ReadWithQtReader as a TGeneralDecoder.
 const TGeneralDecoder& QtPictureDecoder();
 
-// ReadPicture, LoadPictureFile and ImportBMP of ExchangeCore.h with Qt's
-// readers as the general decoder.
-TBitmap32 ReadPicture(const std::vector<std::uint8_t>& bytes, const QString& extension);
+// LoadPictureFile of ExchangeCore.h with Qt's readers as the general
+// decoder: what the editor and quillfont import with.
 TBitmap32 LoadPictureFile(const QString& fileName);
-void ImportBMP(const QString& fileName, TBitmap32& mainFont, TBitmap32& yellowFont);

@@ -237,9 +237,3 @@ void CopyPictureIntoFontSets(const TBitmap32& picture, TBitmap32& mainFont, TBit
     picture.DrawTo(yellowFont, TRect{0, 0, yellowWidth, FontHeight},
                    TRect{0, FontHeight, yellowWidth, 2 * FontHeight});
 }
-
-void ImportBMP(const QString& fileName, TBitmap32& mainFont, TBitmap32& yellowFont, const TGeneralDecoder& decoder)
-{
-    const TBitmap32 picture = LoadPictureFile(fileName, decoder);
-    CopyPictureIntoFontSets(picture, mainFont, yellowFont);
-}

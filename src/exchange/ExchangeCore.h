@@ -98,7 +98,3 @@ TBitmap32 LoadPictureFile(const QString& fileName, const TGeneralDecoder& decode
 // 0-6 into Main, columns 0-367 of rows 7-13 into Yellow rows 0-6, each cut to
 // what the picture holds; pixels the picture does not reach keep their value.
 void CopyPictureIntoFontSets(const TBitmap32& picture, TBitmap32& mainFont, TBitmap32& yellowFont);
-
-// LoadPictureFile, then CopyPictureIntoFontSets: on a throw both bitmaps are
-// as they were. Editor state (FontModified, the active set) is the caller's.
-void ImportBMP(const QString& fileName, TBitmap32& mainFont, TBitmap32& yellowFont, const TGeneralDecoder& decoder);

@@ -26,6 +26,14 @@
 
 namespace {
 
+// What the editor's import does with a picture file: read it whole (a
+// failure changes nothing), then copy its blocks into both sets.
+void ImportPicture(const QString& fileName, TBitmap32& mainFont, TBitmap32& yellowFont)
+{
+    const TBitmap32 picture = LoadPictureFile(fileName);
+    CopyPictureIntoFontSets(picture, mainFont, yellowFont);
+}
+
 using Bytes = std::vector<std::uint8_t>;
 
 void Append(Bytes& b, const Bytes& more)
@@ -208,7 +216,7 @@ TEST_F(ExchangeTest, ExportThenImportKeepsEveryByte)
 
     fonts.MainFontBitmap.Clear(0);
     fonts.YellowFontBitmap.Clear(0);
-    ImportBMP(Path("round.bmp"), fonts.MainFontBitmap, fonts.YellowFontBitmap);
+    ImportPicture(Path("round.bmp"), fonts.MainFontBitmap, fonts.YellowFontBitmap);
     EXPECT_EQ(fonts.MainFontBitmap, main);
     EXPECT_EQ(fonts.YellowFontBitmap, yellow);
 }
@@ -235,7 +243,7 @@ TEST_F(ExchangeTest, ImportCutsToWhatThePictureHolds)
         TFontData fonts = LoadedFonts(5);
         const TBitmap32 oldMain = fonts.MainFontBitmap;
         const TBitmap32 oldYellow = fonts.YellowFontBitmap;
-        ImportBMP(Path("cut.bmp"), fonts.MainFontBitmap, fonts.YellowFontBitmap);
+        ImportPicture(Path("cut.bmp"), fonts.MainFontBitmap, fonts.YellowFontBitmap);
 
         int replaced = 0;
         for (int y = 0; y < 7; ++y)
@@ -329,7 +337,7 @@ TEST_F(ExchangeTest, PaletteColorPicturesImportOpaqueAndEncode)
         TFontData fonts = LoadedFonts(7);
         FillRandom(fonts.MainFontBitmap, 70);  // nothing of this may survive
         FillRandom(fonts.YellowFontBitmap, 71);
-        ImportBMP(Path(c.FileName), fonts.MainFontBitmap, fonts.YellowFontBitmap);
+        ImportPicture(Path(c.FileName), fonts.MainFontBitmap, fonts.YellowFontBitmap);
         for (int y = 0; y < 7; ++y) {
             for (int x = 0; x < 392; ++x)
                 ASSERT_EQ(fonts.MainFontBitmap.Pixel(x, y), PatternColor(x, y)) << "Main " << x << "," << y;
@@ -661,7 +669,7 @@ TEST_F(ExchangeTest, BadPicturesFailWithTheirMessageAndChangeNothing)
         const TBitmap32 main = fonts.MainFontBitmap;
         const TBitmap32 yellow = fonts.YellowFontBitmap;
         try {
-            ImportBMP(path, fonts.MainFontBitmap, fonts.YellowFontBitmap);
+            ImportPicture(path, fonts.MainFontBitmap, fonts.YellowFontBitmap);
             ADD_FAILURE() << "no exception";
         } catch (const EEditorError& e) {
             const std::string text = e.what();
@@ -764,7 +772,7 @@ TEST_F(ExchangeTest, GifFilesGiveTheirFirstImageOnTheScreen)
                 expected.SetPixel(x, y, !inImage || index == g.Transparent ? fill : colour(table, index));
             }
 
-        EXPECT_EQ(ReadPicture(GifFile(g), "gif"), expected);
+        EXPECT_EQ(ReadPicture(GifFile(g), "gif", QtPictureDecoder()), expected);
     }
 }
 
@@ -805,7 +813,7 @@ TEST_F(ExchangeTest, RunLengthBmpPixelsNeverSetTakeColorZero)
         Append(file, c.Data);
         Put32(file, 2, std::uint32_t(file.size()));
 
-        const TBitmap32 picture = ReadPicture(file, "bmp");
+        const TBitmap32 picture = ReadPicture(file, "bmp", QtPictureDecoder());
         ASSERT_EQ(picture.Width(), c.Width);
         ASSERT_EQ(picture.Height(), c.Height);
         TBitmap32 expected(c.Width, c.Height);
