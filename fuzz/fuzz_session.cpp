@@ -66,6 +66,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,14 @@ QString RomFile(std::uint8_t byte)
         WriteBytes(file.toStdString(), (choice & 4) ? MakeCopierDump(plain, std::uint32_t(choice)) : plain);
     }
     return file;
+}
+
+std::vector<std::uint8_t> FileBytes(const QString& path)
+{
+    QFile file(path);
+    FUZZ_CHECK(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 class TReader {
@@ -374,7 +383,7 @@ private:
         // The strip went into its set first: the file holds the fonts as
         // they are now.
         const TFontData& fonts = session_.Fonts();
-        FUZZ_CHECK(ReadBytes(file.toStdString())
+        FUZZ_CHECK(FileBytes(file)
                    == EncodeBmp32(BuildExchangePicture(fonts.MainFontBitmap, fonts.YellowFontBitmap)));
     }
 
@@ -382,7 +391,7 @@ private:
     {
         const QString file = PathOf("save.rom");
         const bool existed = QFile::exists(file);
-        const std::vector<std::uint8_t> old = existed ? ReadBytes(file.toStdString()) : std::vector<std::uint8_t>();
+        const std::vector<std::uint8_t> old = existed ? FileBytes(file) : std::vector<std::uint8_t>();
         session_.BeginSave();
         const bool uncoded = !FindUncodedPixels(session_.Fonts()).empty();
         bool refused = false;
@@ -397,7 +406,7 @@ private:
         if (refused) {
             // The file is as it was.
             FUZZ_CHECK(QFile::exists(file) == existed);
-            FUZZ_CHECK(!existed || ReadBytes(file.toStdString()) == old);
+            FUZZ_CHECK(!existed || FileBytes(file) == old);
             return;
         }
         FUZZ_CHECK(!session_.Modified());
@@ -405,7 +414,7 @@ private:
 
         // Opened again, the file holds the same codes.
         TFontData reopened;
-        FUZZ_CHECK(LoadFont(reopened, file) == TLoadOutcome::Loaded);
+        FUZZ_CHECK(LoadFontFromImage(reopened, FileBytes(file)) == TLoadOutcome::Loaded);
         for (FontSet set : AllFontSets) {
             const TBitmap32& ours = session_.Fonts().FontBitmap(set);
             const TBitmap32& read = reopened.FontBitmap(set);
@@ -449,10 +458,10 @@ private:
     bool strokeOpen_ = false;  // painting may have begun a stroke that has not ended
     int slowOperations_ = 0;
     TEditSession session_;
-    // The window's renderers onto smaller boxes than the window's 500 x 21
-    // and 500 x 300: an overview of 334 x 7 (two pixels a strip column) and
-    // an edit box of 50 x 35 (five pixels a cell), far fewer pixels a check.
-    TSessionWatch watch_{session_, {334, 7, 50, 35}};
+    // The window's renderers onto boxes of one pixel a strip pixel (the
+    // window's are 500 x 21 and 500 x 300): what is drawn where is the same,
+    // at a fraction of the cost. The stretches have their own tests.
+    TSessionWatch watch_{session_, {CursorStripWidth, FontHeight, EditColumns, FontHeight}};
     TFonts opened_;  // the fonts as the last open read them
 };
 
