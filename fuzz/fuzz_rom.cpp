@@ -34,7 +34,7 @@ bool StateUntouched(const TFontData& data)
     const TFontData fresh;
     return data.MainFontBitmap == fresh.MainFontBitmap && data.YellowFontBitmap == fresh.YellowFontBitmap
            && data.MainFontOffset == fresh.MainFontOffset && data.YellowFontOffset == fresh.YellowFontOffset
-           && data.OpenedImage.empty() && data.Layout == TRomLayout::Plain && data.CopierHeader.empty()
+           && data.OpenedCopy.empty() && data.Layout == TRomLayout::Plain && data.CopierHeader.empty()
            && !data.ChecksumValidAtOpen;
 }
 
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     FUZZ_CHECK(release != nullptr);
     FUZZ_CHECK(data.RomLoaded);
     FUZZ_CHECK(data.RomImage == image);
-    FUZZ_CHECK(data.OpenedImage == image);
+    FUZZ_CHECK(data.OpenedImage() == image);
     FUZZ_CHECK(data.RomSerial == ReadSerialText(image));
     FUZZ_CHECK(data.Layout == (interleaved ? TRomLayout::Interleaved : TRomLayout::Plain));
     FUZZ_CHECK(data.CopierHeader

@@ -160,7 +160,7 @@ int RunInfo(const QString& romFile, const TCommandOutput& io)
         if (io.Quiet)
             return int(ExitDone);
 
-        const std::vector<std::uint8_t>& image = data.OpenedImage;
+        const std::vector<std::uint8_t>& image = data.OpenedImage();
         const bool interleaved = data.Layout == TRomLayout::Interleaved;
         Print(io.Out, "file: " + Local(romFile));
         Print(io.Out, std::string("layout: ") + (interleaved ? "interleaved" : "plain"));
@@ -259,8 +259,8 @@ int RunImport(const QString& romFile, const QString& pictureFile, const TImportT
             OnFile(*targets.RomFile, [&] { WriteFont(data, *targets.RomFile); });
         if (!io.Quiet) {
             std::size_t changed = 0;
-            for (std::size_t i = 0; i < data.OpenedImage.size(); ++i)
-                changed += data.OpenedImage[i] != data.RomImage[i];
+            for (std::size_t i = 0; i < data.OpenedImage().size(); ++i)
+                changed += data.OpenedImage()[i] != data.RomImage[i];
             if (targets.RomFile)
                 Print(io.Out, "written: " + Local(*targets.RomFile));
             if (targets.PatchFile)

@@ -314,7 +314,7 @@ void WritePatch(TFontData& data, const QString& file, TPatchFormat format)
     const std::string name = QFileInfo(file).absoluteFilePath().toStdString();
     std::vector<std::uint8_t> patch;
     try {
-        patch = MakePatch(format, data.OpenedImage, data.RomImage);
+        patch = MakePatch(format, data.OpenedImage(), data.RomImage);
     } catch (const EInputError& e) {
         throw EInputError("Cannot write the patch \"" + name + "\". " + e.what());
     }
@@ -322,7 +322,7 @@ void WritePatch(TFontData& data, const QString& file, TPatchFormat format)
     // as opened it must give the saved image, byte for byte.
     bool reproduces = false;
     try {
-        reproduces = ApplyPatch(format, data.OpenedImage, patch) == data.RomImage;
+        reproduces = ApplyPatch(format, data.OpenedImage(), patch) == data.RomImage;
     } catch (const EInputError&) {
     }
     if (!reproduces)

@@ -71,6 +71,10 @@ void DecodeFontSet(const std::uint8_t* bytes, TBitmap32& bitmap)
 TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file)
 {
     data.RomLoaded = false;
+    // The image as opened stays the last recognised file's until another is
+    // recognised: set aside (moved, not copied) before RomImage takes the file.
+    if (data.OpenedCopy.empty())
+        data.OpenedCopy = std::move(data.RomImage);
     data.RomImage = std::move(file);
     data.RomSerial = ReadSerialText(data.RomImage);
     // A plain image whose serial is known is taken as plain, whatever its
@@ -98,7 +102,7 @@ TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file)
     data.YellowFontOffset = release->YellowFontOffset;
     DecodeFontSet(data.RomImage.data() + data.MainFontOffset, data.MainFontBitmap);
     DecodeFontSet(data.RomImage.data() + data.YellowFontOffset, data.YellowFontBitmap);
-    data.OpenedImage = data.RomImage;
+    data.OpenedCopy.clear();
     data.Layout = layout;
     data.CopierHeader = std::move(header);
     data.ChecksumValidAtOpen = HeaderChecksumValid(data.RomImage);
@@ -183,6 +187,8 @@ void EncodeFontSets(TFontData& data)
     // come from a hack that does not use it.
     if (data.ChecksumValidAtOpen && HasHeaderChecksum(image))
         StoreHeaderChecksum(image);
+    if (data.OpenedCopy.empty())
+        data.OpenedCopy = std::move(data.RomImage);
     data.RomImage = std::move(image);
 }
 

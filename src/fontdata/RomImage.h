@@ -46,9 +46,11 @@ struct TFontData {
     // bytes. Each save re-encodes the fonts (and the checksum, see
     // EncodeFontSets) into it.
     std::vector<std::uint8_t> RomImage;
-    // The plain image exactly as the last recognised load read it; saves
-    // never change it. Every patch is made from it.
-    std::vector<std::uint8_t> OpenedImage;
+    // The plain image exactly as the last recognised load read it, kept
+    // apart once the first save after that load changed RomImage; empty
+    // before, when RomImage is still that image (so an open holds the ROM
+    // once). Read it through OpenedImage().
+    std::vector<std::uint8_t> OpenedCopy;
     TBitmap32 MainFontBitmap{392, FontHeight};
     TBitmap32 YellowFontBitmap{368, FontHeight};
     int MainFontOffset = 0;
@@ -62,6 +64,9 @@ struct TFontData {
     TBitmap32& FontBitmap(FontSet set) { return set == FontSet::Main ? MainFontBitmap : YellowFontBitmap; }
     const TBitmap32& FontBitmap(FontSet set) const { return set == FontSet::Main ? MainFontBitmap : YellowFontBitmap; }
     int FontOffset(FontSet set) const { return set == FontSet::Main ? MainFontOffset : YellowFontOffset; }
+    // The plain image exactly as the last recognised load read it; saves
+    // never change it. Every patch is made from it.
+    const std::vector<std::uint8_t>& OpenedImage() const { return OpenedCopy.empty() ? RomImage : OpenedCopy; }
 };
 
 enum class TLoadOutcome { Loaded, WrongRom };
@@ -73,7 +78,7 @@ std::string ReadSerialText(const std::vector<std::uint8_t>& image);
 // Takes `file` as the bytes of a ROM file and loads it: as a plain image when
 // its serial names a release; otherwise, when it has the interleaved shape
 // (RomLayout.h) and its de-interleaved image's serial names a release, as
-// that image. Then both sets are decoded, OpenedImage, Layout, CopierHeader
+// that image. Then both sets are decoded, OpenedImage(), Layout, CopierHeader
 // and ChecksumValidAtOpen are set, and RomLoaded becomes true. WrongRom when
 // neither is recognised: then only RomImage (the file's bytes) and RomSerial
 // (of the plain reading) change. A recognised image too short to hold both

@@ -398,7 +398,7 @@ TEST_F(WritePatchTest, APatchFromAnInterleavedFileTurnsThePlainImageIntoTheSaved
     WritePatch(data, Path("fix.ips"), TPatchFormat::Ips);
     EXPECT_TRUE(TinyBps(plain, ReadBytes(Path("fix.bps").toStdString())).Target == saved2);
     EXPECT_TRUE(TinyIps(plain, ReadBytes(Path("fix.ips").toStdString())).Target == saved2);
-    EXPECT_TRUE(data.OpenedImage == plain);
+    EXPECT_TRUE(data.OpenedImage() == plain);
 }
 
 TEST_F(WritePatchTest, RefusalsWriteNothing)
@@ -429,7 +429,7 @@ TEST_F(WritePatchTest, RefusalsWriteNothing)
     }
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("game.rom")});
     WritePatch(data, Path("big.bps"), TPatchFormat::Bps);
-    EXPECT_TRUE(TinyBps(data.OpenedImage, ReadBytes(Path("big.bps").toStdString())).Target == data.RomImage);
+    EXPECT_TRUE(TinyBps(data.OpenedImage(), ReadBytes(Path("big.bps").toStdString())).Target == data.RomImage);
 }
 
 TEST_F(WritePatchTest, AnUnchangedRomGivesAPatchThatChangesNothing)

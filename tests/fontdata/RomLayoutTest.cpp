@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -90,7 +92,7 @@ TEST_P(RomLayoutSave, WritesTheFileBackInItsLayoutWithTheChecksumRule)
     EXPECT_EQ(data.CopierHeader, c.Interleaved ? Bytes(file.begin(), file.begin() + 512) : Bytes());
     EXPECT_EQ(data.ChecksumValidAtOpen, c.Checksum == TChecksum::Valid);
     EXPECT_TRUE(data.RomImage == plain);
-    EXPECT_TRUE(data.OpenedImage == plain);
+    EXPECT_TRUE(data.OpenedImage() == plain);
     EXPECT_EQ(data.RomSerial, release.Serial);
 
     if (c.Edit)
@@ -115,7 +117,7 @@ TEST_P(RomLayoutSave, WritesTheFileBackInItsLayoutWithTheChecksumRule)
     EXPECT_TRUE(saved == (c.Interleaved ? MakeCopierDump(expectedPlain, 301) : expectedPlain));
     EXPECT_TRUE(RomFileBytes(data) == saved);
     EXPECT_TRUE(data.RomImage == expectedPlain);
-    EXPECT_TRUE(data.OpenedImage == plain) << "a save changed the image as opened";
+    EXPECT_TRUE(data.OpenedImage() == plain) << "a save changed the image as opened";
 
     // The saved file opens the same way, its checksum in the same state.
     TFontData again;
@@ -195,7 +197,7 @@ TEST(RomLayout, DetectionTakesOnlyWhatItShould)
         if (outcome == "WrongRom") {
             EXPECT_TRUE(data.RomImage == c.File);
         }
-        EXPECT_TRUE(data.OpenedImage == before.OpenedImage);
+        EXPECT_TRUE(data.OpenedImage() == before.OpenedImage());
         EXPECT_EQ(data.Layout, TRomLayout::Plain);
         EXPECT_TRUE(data.CopierHeader.empty());
         EXPECT_TRUE(data.ChecksumValidAtOpen);
@@ -232,6 +234,17 @@ TEST(RomLayout, InterleaveAndChecksumMatchTheIndependentOnes)
     }
     for (std::size_t size : {std::size_t(0), std::size_t(400), std::size_t(511), std::size_t(1025)})
         EXPECT_FALSE(HasHeaderChecksum(Bytes(size))) << size;
+
+    // Random images around the sums' inner steps: a word or two past a whole
+    // number of eight-byte steps, and past a whole number of 256 of those.
+    std::mt19937 rng(42);
+    for (std::size_t tail : {std::size_t(0), std::size_t(2), std::size_t(4), std::size_t(6)})
+        for (std::size_t steps : {std::size_t(0), std::size_t(1), std::size_t(255), std::size_t(256), std::size_t(513)}) {
+            Bytes image(512 + 8 * steps + tail);
+            for (auto& b : image)
+                b = std::uint8_t(rng());
+            EXPECT_EQ(ComputeHeaderChecksum(image), HeaderChecksumOf(image)) << steps << " steps, tail " << tail;
+        }
 }
 
 } // namespace

@@ -654,7 +654,7 @@ private:
         if (session_.Editing())
             return Fail("a refused open entered the editing state");
         const TFontData& after = session_.Fonts();
-        if (after.RomImage != before.RomImage || after.OpenedImage != before.OpenedImage
+        if (after.RomImage != before.RomImage || after.OpenedImage() != before.OpenedImage()
             || after.MainFontOffset != before.MainFontOffset || after.YellowFontOffset != before.YellowFontOffset
             || after.RomSerial != before.RomSerial || after.Layout != before.Layout
             || after.CopierHeader != before.CopierHeader)
