@@ -34,8 +34,8 @@ bool StateUntouched(const TFontData& data)
     const TFontData fresh;
     return data.MainFontBitmap == fresh.MainFontBitmap && data.YellowFontBitmap == fresh.YellowFontBitmap
            && data.MainFontOffset == fresh.MainFontOffset && data.YellowFontOffset == fresh.YellowFontOffset
-           && data.OpenedCopy.empty() && data.Layout == TRomLayout::Plain && data.CopierHeader.empty()
-           && !data.ChecksumValidAtOpen;
+           && data.OpenedImage().empty() && data.Layout == TRomLayout::Plain && data.CopierHeader.empty()
+           && !data.ChecksumValidAtOpen();
 }
 
 void CheckDecodedPixels(const std::vector<std::uint8_t>& image, const TFontData& data)
@@ -64,7 +64,7 @@ void CheckOneEdit(const TFontData& data, const std::vector<std::uint8_t>& image)
     // the loops make, and an image is about 450 KB.
     std::vector<std::uint8_t> expected = image;
     expected[at] = std::uint8_t((code << 4) | (image[at] & 15));
-    if (data.ChecksumValidAtOpen) {
+    if (data.ChecksumValidAtOpen()) {
         const std::uint16_t sum = fuzzrom::Checksum(expected);
         expected[398] = std::uint8_t(sum >> 8);
         expected[399] = std::uint8_t(sum & 0xFF);
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     FUZZ_CHECK(data.Layout == (interleaved ? TRomLayout::Interleaved : TRomLayout::Plain));
     FUZZ_CHECK(data.CopierHeader
                == (interleaved ? std::vector<std::uint8_t>(file.begin(), file.begin() + 512) : std::vector<std::uint8_t>()));
-    FUZZ_CHECK(data.ChecksumValidAtOpen
+    FUZZ_CHECK(data.ChecksumValidAtOpen()
                == (fuzzrom::HasChecksum(image) && fuzzrom::StoredChecksum(image) == fuzzrom::Checksum(image)));
     FUZZ_CHECK(data.MainFontOffset == release->MainFontOffset);
     FUZZ_CHECK(data.YellowFontOffset == release->YellowFontOffset);

@@ -173,7 +173,7 @@ int RunInfo(const QString& romFile, const TCommandOutput& io)
         Print(io.Out, "checksum-stored: " + Hex16(StoredHeaderChecksum(image)));
         if (HasHeaderChecksum(image)) {
             Print(io.Out, "checksum-computed: " + Hex16(ComputeHeaderChecksum(image)));
-            Print(io.Out, data.ChecksumValidAtOpen ? "checksum-rule: valid, recomputed on every save"
+            Print(io.Out, data.ChecksumValidAtOpen() ? "checksum-rule: valid, recomputed on every save"
                                                    : "checksum-rule: does not match, left as it is");
         } else {
             Print(io.Out, "checksum-computed: none");

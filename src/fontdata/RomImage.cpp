@@ -73,8 +73,10 @@ TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file)
     data.RomLoaded = false;
     // The image as opened stays the last recognised file's until another is
     // recognised: set aside (moved, not copied) before RomImage takes the file.
-    if (data.OpenedCopy.empty())
+    if (data.RomImageIsOpened) {
         data.OpenedCopy = std::move(data.RomImage);
+        data.RomImageIsOpened = false;
+    }
     data.RomImage = std::move(file);
     data.RomSerial = ReadSerialText(data.RomImage);
     // A plain image whose serial is known is taken as plain, whatever its
@@ -103,9 +105,9 @@ TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file)
     DecodeFontSet(data.RomImage.data() + data.MainFontOffset, data.MainFontBitmap);
     DecodeFontSet(data.RomImage.data() + data.YellowFontOffset, data.YellowFontBitmap);
     data.OpenedCopy.clear();
+    data.RomImageIsOpened = true;
     data.Layout = layout;
     data.CopierHeader = std::move(header);
-    data.ChecksumValidAtOpen = HeaderChecksumValid(data.RomImage);
     data.RomLoaded = true;
     return TLoadOutcome::Loaded;
 }
@@ -185,10 +187,12 @@ void EncodeFontSets(TFontData& data)
     }
     // A checksum that did not match at open is not ours to mend: the file may
     // come from a hack that does not use it.
-    if (data.ChecksumValidAtOpen && HasHeaderChecksum(image))
+    if (data.ChecksumValidAtOpen() && HasHeaderChecksum(image))
         StoreHeaderChecksum(image);
-    if (data.OpenedCopy.empty())
+    if (data.RomImageIsOpened) {
         data.OpenedCopy = std::move(data.RomImage);
+        data.RomImageIsOpened = false;
+    }
     data.RomImage = std::move(image);
 }
 

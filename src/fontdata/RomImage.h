@@ -47,10 +47,11 @@ struct TFontData {
     // EncodeFontSets) into it.
     std::vector<std::uint8_t> RomImage;
     // The plain image exactly as the last recognised load read it, kept
-    // apart once the first save after that load changed RomImage; empty
-    // before, when RomImage is still that image (so an open holds the ROM
-    // once). Read it through OpenedImage().
+    // apart once a save or another load replaced RomImage; until then
+    // RomImage is that image (RomImageIsOpened), so an open holds the ROM
+    // once. Read it through OpenedImage().
     std::vector<std::uint8_t> OpenedCopy;
+    bool RomImageIsOpened = false;
     TBitmap32 MainFontBitmap{392, FontHeight};
     TBitmap32 YellowFontBitmap{368, FontHeight};
     int MainFontOffset = 0;
@@ -59,14 +60,16 @@ struct TFontData {
     bool RomLoaded = false;              // the last load recognised its file
     TRomLayout Layout = TRomLayout::Plain;  // how the file holds the image
     std::vector<std::uint8_t> CopierHeader;  // Interleaved: the file's 512 header bytes; Plain: empty
-    bool ChecksumValidAtOpen = false;    // the header checksum matched the image as opened
 
     TBitmap32& FontBitmap(FontSet set) { return set == FontSet::Main ? MainFontBitmap : YellowFontBitmap; }
     const TBitmap32& FontBitmap(FontSet set) const { return set == FontSet::Main ? MainFontBitmap : YellowFontBitmap; }
     int FontOffset(FontSet set) const { return set == FontSet::Main ? MainFontOffset : YellowFontOffset; }
     // The plain image exactly as the last recognised load read it; saves
     // never change it. Every patch is made from it.
-    const std::vector<std::uint8_t>& OpenedImage() const { return OpenedCopy.empty() ? RomImage : OpenedCopy; }
+    const std::vector<std::uint8_t>& OpenedImage() const { return RomImageIsOpened ? RomImage : OpenedCopy; }
+    // The header checksum matched the image as opened (worked out when a
+    // save or a report needs it, not at every open).
+    bool ChecksumValidAtOpen() const { return HeaderChecksumValid(OpenedImage()); }
 };
 
 enum class TLoadOutcome { Loaded, WrongRom };
@@ -78,8 +81,8 @@ std::string ReadSerialText(const std::vector<std::uint8_t>& image);
 // Takes `file` as the bytes of a ROM file and loads it: as a plain image when
 // its serial names a release; otherwise, when it has the interleaved shape
 // (RomLayout.h) and its de-interleaved image's serial names a release, as
-// that image. Then both sets are decoded, OpenedImage(), Layout, CopierHeader
-// and ChecksumValidAtOpen are set, and RomLoaded becomes true. WrongRom when
+// that image. Then both sets are decoded, the image as opened, Layout and
+// CopierHeader are set, and RomLoaded becomes true. WrongRom when
 // neither is recognised: then only RomImage (the file's bytes) and RomSerial
 // (of the plain reading) change. A recognised image too short to hold both
 // sets throws EInputError and changes nothing else but RomImage and

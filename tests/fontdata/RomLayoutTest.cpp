@@ -90,7 +90,7 @@ TEST_P(RomLayoutSave, WritesTheFileBackInItsLayoutWithTheChecksumRule)
     ASSERT_EQ(LoadFont(data, in), TLoadOutcome::Loaded);
     EXPECT_EQ(data.Layout, c.Interleaved ? TRomLayout::Interleaved : TRomLayout::Plain);
     EXPECT_EQ(data.CopierHeader, c.Interleaved ? Bytes(file.begin(), file.begin() + 512) : Bytes());
-    EXPECT_EQ(data.ChecksumValidAtOpen, c.Checksum == TChecksum::Valid);
+    EXPECT_EQ(data.ChecksumValidAtOpen(), c.Checksum == TChecksum::Valid);
     EXPECT_TRUE(data.RomImage == plain);
     EXPECT_TRUE(data.OpenedImage() == plain);
     EXPECT_EQ(data.RomSerial, release.Serial);
@@ -123,7 +123,7 @@ TEST_P(RomLayoutSave, WritesTheFileBackInItsLayoutWithTheChecksumRule)
     TFontData again;
     ASSERT_EQ(LoadFont(again, out), TLoadOutcome::Loaded);
     EXPECT_EQ(again.Layout, data.Layout);
-    EXPECT_EQ(again.ChecksumValidAtOpen, c.Checksum == TChecksum::Valid);
+    EXPECT_EQ(again.ChecksumValidAtOpen(), c.Checksum == TChecksum::Valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,7 +200,7 @@ TEST(RomLayout, DetectionTakesOnlyWhatItShould)
         EXPECT_TRUE(data.OpenedImage() == before.OpenedImage());
         EXPECT_EQ(data.Layout, TRomLayout::Plain);
         EXPECT_TRUE(data.CopierHeader.empty());
-        EXPECT_TRUE(data.ChecksumValidAtOpen);
+        EXPECT_TRUE(data.ChecksumValidAtOpen());
         EXPECT_EQ(data.MainFontOffset, before.MainFontOffset);
         EXPECT_EQ(data.YellowFontOffset, before.YellowFontOffset);
         EXPECT_TRUE(data.MainFontBitmap == before.MainFontBitmap);
