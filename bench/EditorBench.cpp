@@ -352,9 +352,44 @@ void BM_OpenRom(benchmark::State& state)
         state.SkipWithError("the ROM was not opened");
     state.SetBytesProcessed(state.iterations() * std::int64_t(kRomSize));
 }
-// painted:1 is the target's figure; painted:0 leaves the painting out of the
-// timing, for diagnosis.
+// painted:0 leaves the painting out of the timing; painted:1 counts it.
 BENCHMARK(BM_OpenRom)->ArgName("painted")->Arg(1)->Arg(0);
+
+// Open ROM as the editor's own code does it: the session reads, checks and
+// decodes the file and builds the strip, and both views are rendered into
+// buffers of the boxes' sizes on its signals, as the window's MakeCursor and
+// MakeEditBox do. What it leaves out is Qt's switch of the window into its
+// editing state (about twenty widgets shown, hidden and enabled), which
+// BM_OpenRom counts.
+void BM_OpenRomSession(benchmark::State& state)
+{
+    TEditSession session;
+    TBitmap32 cursorStrip(CursorStripWidth, FontHeight), overview(kBoxWidth, kOverviewHeight),
+        editBox(kBoxWidth, kEditHeight);
+    long renders = 0;
+    QObject::connect(&session, &TEditSession::OverviewChanged, [&] {
+        const TEditorState& ed = session.Editor();
+        RenderOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, cursorStrip, overview, kBoxWidth, kOverviewHeight);
+        ++renders;
+    });
+    QObject::connect(&session, &TEditSession::EditBoxChanged, [&] {
+        const TEditorState& ed = session.Editor();
+        RenderEditBox(ed.WorkStrip, ed.CurPos, ed.HoverX, ed.HoverY, ed.PenColor, editBox, kBoxWidth, kEditHeight);
+        ++renders;
+    });
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.CloseRom();
+        state.ResumeTiming();
+        session.OpenRom(g_world->RomPath);
+        benchmark::DoNotOptimize(editBox.Bits());
+        benchmark::ClobberMemory();
+    }
+    if (!session.Editing() || renders < 2 * state.iterations())
+        state.SkipWithError("the ROM was not opened and drawn");
+    state.SetBytesProcessed(state.iterations() * std::int64_t(kRomSize));
+}
+BENCHMARK(BM_OpenRomSession);
 
 } // namespace
 

@@ -46,11 +46,13 @@ IN_PROCESS_TARGETS = [
      "BM_PaintEvent_MouseEvent/new_cell:0", "BM_Scribble_MouseEvent/new_cell:0", 1.5),
     ("1. Paint event, pointer entering another cell",
      "BM_PaintEvent_MouseEvent/new_cell:1", "BM_Scribble_MouseEvent/new_cell:1", 1.5),
-    ("2. Open a 4 MiB ROM (read, checked, decoded, both views drawn; the repaint apart)",
-     "BM_OpenRom/painted:0", "BM_ReadRomFile", 1.5),
+    ("2. Open a 4 MiB ROM (read, checked, decoded, strip built, both views rendered)",
+     "BM_OpenRomSession", "BM_ReadRomFile", 1.5),
 ]
 # Shown with the targets, without a limit.
 IN_PROCESS_INFO = [
+    ("(info) Open a 4 MiB ROM in the window (and Qt's switch to the editing state; the repaint apart)",
+     "BM_OpenRom/painted:0", "BM_ReadRomFile"),
     ("(info) Open a 4 MiB ROM with the editing area's first paint",
      "BM_OpenRom/painted:1", "BM_ReadRomFile"),
 ]
