@@ -322,8 +322,8 @@ void TMainForm::BuildControls()
     Panel11->setEnabled(false);
 
     Label1 = Place(new QLabel(QStringLiteral("Cursor Position:"), Panel11), "Label1", 0, 412, 76, 13);
-    // Wide enough for the longest caption once, so a pointer move never
-    // re-lays the label out.
+    // Wide enough for the longest caption ("... 10x7"), which the system's
+    // font draws wider than the 76 pixels of the layout.
     Label1->resize(Label1->fontMetrics().horizontalAdvance(QStringLiteral("Cursor Position: 10x7")) + 4,
                    std::max(13, Label1->sizeHint().height()));
     Label3 = Place(new QLabel(QStringLiteral("For ROM modders"), Panel11), "Label3", 419, 412, 81, 13);
