@@ -82,10 +82,12 @@ auto OnFile(const QString& file, TStep&& step) -> decltype(step())
     }
 }
 
-// Loads ROM whole; false (after the message) when it is no known release.
-bool LoadRom(TFontData& data, const QString& romFile, const TCommandOutput& io)
+// Loads ROM with `load` (LoadFont, the whole image; ReadFontSets, the sets
+// only); false (after the message) when it is no known release.
+bool LoadRom(TFontData& data, const QString& romFile, const TCommandOutput& io,
+             TLoadOutcome (*load)(TFontData&, const QString&) = LoadFont)
 {
-    if (OnFile(romFile, [&] { return LoadFont(data, romFile); }) == TLoadOutcome::Loaded)
+    if (OnFile(romFile, [&] { return load(data, romFile); }) == TLoadOutcome::Loaded)
         return true;
     Error(io, Local(romFile) + ": Wrong ROM!");
     return false;
@@ -201,7 +203,7 @@ int RunExport(const QString& romFile, const QString& pictureFile, TPictureKind k
 {
     return Guarded(io, [&] {
         TFontData data;
-        if (!LoadRom(data, romFile, io))
+        if (!LoadRom(data, romFile, io, ReadFontSets))
             return int(ExitRefused);
         OnFile(pictureFile, [&] {
             if (kind == TPictureKind::Bmp) {

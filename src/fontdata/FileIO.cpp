@@ -13,12 +13,13 @@ std::string FullPath(const QString& path)
     return QFileInfo(path).absoluteFilePath().toStdString();
 }
 
+} // namespace
+
 // The texts: "Cannot open file "<full path>". <reason>" when a file cannot be
 // opened (or is a folder, or too large), "Cannot create file "<full path>".
 // <reason>" when a target cannot be created, and "Stream read error" /
 // "Stream write error" when a transfer fails part-way.
 
-// Opens `file` (not yet open) on `path` for reading and returns its size.
 std::int64_t OpenForReading(QFile& file, const QString& path, std::int64_t maxBytes)
 {
     file.setFileName(path);
@@ -33,7 +34,6 @@ std::int64_t OpenForReading(QFile& file, const QString& path, std::int64_t maxBy
     return size;
 }
 
-// Reads exactly `size` bytes at byte `offset` of the open `file` into `out`.
 void ReadAt(QFile& file, std::int64_t offset, std::uint8_t* out, std::size_t size)
 {
     if (size == 0)
@@ -50,8 +50,6 @@ void ReadAt(QFile& file, std::int64_t offset, std::uint8_t* out, std::size_t siz
         done += std::size_t(n);
     }
 }
-
-} // namespace
 
 std::vector<std::uint8_t> ReadWholeFile(const QString& path, std::int64_t maxBytes)
 {

@@ -2,6 +2,7 @@
 // and patch code. Every failure throws EFileError.
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 #include <cstddef>
@@ -11,6 +12,13 @@
 // Reads the whole file. A folder, a file that cannot be opened and a file
 // larger than `maxBytes` are refused before anything is read.
 std::vector<std::uint8_t> ReadWholeFile(const QString& path, std::int64_t maxBytes);
+
+// Opens `file` (not yet open) on `path` for reading, refused as
+// ReadWholeFile refuses it, and returns its size in bytes.
+std::int64_t OpenForReading(QFile& file, const QString& path, std::int64_t maxBytes);
+
+// Reads exactly `size` bytes at byte `offset` of the open `file` into `out`.
+void ReadAt(QFile& file, std::int64_t offset, std::uint8_t* out, std::size_t size);
 
 // Writes `size` bytes to `path` through a temporary file in the same folder
 // that replaces the target only once everything was written and flushed. On

@@ -118,6 +118,39 @@ TLoadOutcome LoadFont(TFontData& data, const QString& ROMFile)
     return LoadFontFromImage(data, ReadWholeFile(ROMFile, MaxRomFileSize));
 }
 
+TLoadOutcome ReadFontSets(TFontData& data, const QString& ROMFile)
+{
+    QFile file;
+    const std::int64_t size = OpenForReading(file, ROMFile, MaxRomFileSize);
+    std::uint8_t serial[SerialLength];
+    const std::size_t serialBytes = std::size_t(std::clamp<std::int64_t>(size - SerialOffset, 0, SerialLength));
+    ReadAt(file, SerialOffset, serial, serialBytes);
+    const TRelease* release = FindRelease(HexText(serial, serialBytes));
+    if (!release) {
+        // Maybe a copier's dump, whose sets are spread over its blocks.
+        file.close();
+        return LoadFont(data, ROMFile);
+    }
+    if (std::size_t(size) < FontsEnd(*release))
+        ThrowTooShort(std::string(release->Serial), std::size_t(size), FontsEnd(*release));
+
+    // Both areas are read before any bitmap changes.
+    std::vector<std::uint8_t> areas[2];
+    for (FontSet set : AllFontSets) {
+        std::vector<std::uint8_t>& area = areas[int(set)];
+        area.resize(std::size_t(FontSetLayout(set).Bytes));
+        ReadAt(file, release->FontOffset(set), area.data(), area.size());
+    }
+    data.RomLoaded = false;
+    data.RomSerial = std::string(release->Serial);
+    data.MainFontOffset = release->MainFontOffset;
+    data.YellowFontOffset = release->YellowFontOffset;
+    data.Layout = TRomLayout::Plain;
+    for (FontSet set : AllFontSets)
+        DecodeFontSet(areas[int(set)].data(), data.FontBitmap(set));
+    return TLoadOutcome::Loaded;
+}
+
 std::vector<TUncodedPixel> FindUncodedPixels(const TFontData& data)
 {
     std::vector<TUncodedPixel> found;

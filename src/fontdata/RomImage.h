@@ -94,6 +94,14 @@ TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file);
 // changes.
 TLoadOutcome LoadFont(TFontData& data, const QString& ROMFile);
 
+// What reading the fonts out of a file needs (quillfont export): both sets
+// decoded, with LoadFont's outcomes and errors. Of a plain image only the
+// serial and the two font areas are read, about 3 KB whatever the file's
+// size; any other file is loaded whole by LoadFont, a copier's dump
+// included. After a plain read RomLoaded stays false (no image was read that
+// a save could encode into) and RomImage is left as it was.
+TLoadOutcome ReadFontSets(TFontData& data, const QString& ROMFile);
+
 // Decodes `layout.Bytes` packed bytes into a bitmap of the set's size.
 void DecodeFontSet(const std::uint8_t* bytes, TBitmap32& bitmap);
 

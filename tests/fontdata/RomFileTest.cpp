@@ -144,4 +144,57 @@ TEST_F(RomFile, FailedEncodeWritesNoFile)
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("target.rom")});
 }
 
+
+
+// Reading only the sets gives what a whole load gives, and the same outcomes
+// and refusals, for every kind of file.
+TEST_F(RomFile, ReadingOnlyTheSetsAgreesWithTheWholeLoad)
+{
+    std::vector<std::uint8_t> dump = MakeRom(ReleaseMK(), DefaultRomSize, 5);
+    dump = MakeCopierDump(dump, 6);
+    std::vector<std::uint8_t> wrong = MakeRom(ReleaseMK(), DefaultRomSize, 7);
+    wrong[SerialOffset] = 0;
+    struct TCase {
+        const char* Name;
+        std::vector<std::uint8_t> Bytes;
+        const char* Outcome;  // "Loaded", "WrongRom" or "throws"
+    };
+    const TCase cases[] = {
+        {"plain-g", MakeRom(ReleaseG(), DefaultRomSize, 3, TFontFill::AllCodes), "Loaded"},
+        {"plain-mk-exact", MakeRom(ReleaseMK(), std::size_t(ReleaseMK().YellowFontOffset + 1288), 4), "Loaded"},
+        {"copier-dump", dump, "Loaded"},
+        {"wrong", wrong, "WrongRom"},
+        {"serial-cut", std::vector<std::uint8_t>(390, 1), "WrongRom"},
+        {"too-short", MakeRom(ReleaseG(), std::size_t(ReleaseG().YellowFontOffset + 100), 8), "throws"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Path(c.Name);
+        WriteBytes(path.toStdString(), c.Bytes);
+        TFontData whole, sets;
+        std::string wholeOutcome, setsOutcome;
+        try {
+            wholeOutcome = LoadFont(whole, path) == TLoadOutcome::Loaded ? "Loaded" : "WrongRom";
+        } catch (const EEditorError&) {
+            wholeOutcome = "throws";
+        }
+        try {
+            setsOutcome = ReadFontSets(sets, path) == TLoadOutcome::Loaded ? "Loaded" : "WrongRom";
+        } catch (const EEditorError&) {
+            setsOutcome = "throws";
+        }
+        EXPECT_EQ(wholeOutcome, c.Outcome);
+        EXPECT_EQ(setsOutcome, c.Outcome);
+        if (setsOutcome == "Loaded") {
+            EXPECT_TRUE(sets.MainFontBitmap == whole.MainFontBitmap);
+            EXPECT_TRUE(sets.YellowFontBitmap == whole.YellowFontBitmap);
+            EXPECT_EQ(sets.MainFontOffset, whole.MainFontOffset);
+            EXPECT_EQ(sets.YellowFontOffset, whole.YellowFontOffset);
+        } else {
+            EXPECT_TRUE(sets.MainFontBitmap == TFontData().MainFontBitmap) << "a refusal changed the sets";
+        }
+    }
+    EXPECT_THROW(ReadFontSets(data, Path("missing")), EFileError);
+}
+
 } // namespace
