@@ -3,7 +3,9 @@
 // plain model (TEditModel) and against a watch over the session's signals
 // (TSessionWatch). Shared by the bounded run in the editor tests and the
 // standalone qfe-longrun tool; header-only so that both build it without
-// another library.
+// another library. What it has in common with the window run (drawing the
+// operations, the failure and its log, the model checks, the checks of
+// saved and exported files) is in RunBase.h.
 //
 // The operations are grouped as the window calls them (a click is a press,
 // a click and a release; a drag is a press, moves and a release, with set
@@ -15,26 +17,16 @@
 // whole history is undone, which must give back the fonts as opened.
 #pragma once
 
-#include "editor/EditSession.h"
-#include "exchange/Exchange.h"
+#include "RunBase.h"
+
 #include "fontdata/Errors.h"
-#include "fontdata/Palette.h"
-#include "fontdata/RomImage.h"
-#include "support/EditModel.h"
-#include "support/RomFactory.h"
-#include "support/SessionWatch.h"
 
 #include <QFile>
-#include <QImage>
 #include <QString>
-#include <QUndoStack>
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -74,28 +66,20 @@ inline const char* SessionOpName(TSessionOp op)
     return names[int(op)];
 }
 
-class TSessionRunDriver {
+class TSessionRunDriver final : public TRunBase<TSessionOp> {
 public:
     TSessionRunDriver(const QString& folder, const TSessionRunRom& rom, std::uint32_t seed)
-        : folder_(folder), rom_(rom), release_(rom.Release()), seed_(seed), rng_(seed)
+        : TRunBase(folder, rom.Release(), seed, Weights, 24), rom_(rom)
     {
     }
 
-    const std::string& Failure() const { return failure_; }
-    long Operations() const { return operations_; }
-    long Count(TSessionOp op) const { return counts_[std::size_t(op)]; }
-    long SavesChecked() const { return savesChecked_; }
-    long RefusedSaves() const { return refusedSaves_; }
     long FailedSaves() const { return failedSaves_; }
-    long ExportsChecked() const { return exportsChecked_; }
     long ImportSteps() const { return importSteps_; }
     long ImportsWithoutStep() const { return importsWithoutStep_; }
     long RefusedOpens() const { return refusedOpens_; }
     long UndoAllChecks() const { return undoAllChecks_; }
     long DeepestHistory() const { return deepestHistory_; }
-    long PixelsPainted() const { return painted_; }
     const TEditSession& Session() const { return session_; }
-    const TEditModel& Model() const { return model_; }
 
     // Writes the run's ROM file and opens it.
     bool Start()
@@ -108,14 +92,33 @@ public:
         return OpenLastRom() && Check();
     }
 
-    // One random operation, then the comparison with the model.
-    bool Step()
+    // Ends the run: a save that must hold exactly the model's pixels (after
+    // importing a clean picture when a set holds a colour without a code),
+    // then the whole history undone.
+    bool Finish()
     {
-        if (!failure_.empty())
+        if (Failed())
             return false;
-        const TSessionOp op = PickOp();
-        ++counts_[std::size_t(op)];
-        ++operations_;
+        if (model_.Drawing) {
+            session_.PointerRelease();
+            model_.PointerRelease();
+        }
+        model_.BeginSave();
+        session_.BeginSave();
+        if (model_.HasUncoded())
+            ImportPicture(RandomPicture(392, 14, false), TPictureFormat::Bmp32);
+        if (!Check() || !SaveTo(folder_ + QStringLiteral("/final.rom")) || !Check())
+            return false;
+        if (!QFile::exists(folder_ + QStringLiteral("/final.rom")))
+            return Fail("the final save wrote no file");
+        return UndoEverything(false) && Check();
+    }
+
+private:
+    static constexpr TWeights Weights = {20, 3, 18, 14, 2, 6, 10, 8, 5, 3, 4, 4, 3, 2, 3, 1, 1};
+
+    void Perform(TSessionOp op) override
+    {
         switch (op) {
         case TSessionOp::Move: Move(); break;
         case TSessionOp::Leave: Leave(); break;
@@ -137,55 +140,6 @@ public:
         case TSessionOp::Count: break;
         }
         deepestHistory_ = std::max(deepestHistory_, long(model_.History.size()));
-        return failure_.empty() && Check();
-    }
-
-    // Ends the run: a save that must hold exactly the model's pixels (after
-    // importing a clean picture when a set holds a colour without a code),
-    // then the whole history undone.
-    bool Finish()
-    {
-        if (!failure_.empty())
-            return false;
-        if (model_.Drawing) {
-            session_.PointerRelease();
-            model_.PointerRelease();
-        }
-        model_.BeginSave();
-        session_.BeginSave();
-        if (model_.HasUncoded())
-            ImportPicture(RandomPicture(392, 14, false), TPictureFormat::Bmp32);
-        if (!Check() || !SaveTo(folder_ + QStringLiteral("/final.rom")) || !Check())
-            return false;
-        if (!QFile::exists(folder_ + QStringLiteral("/final.rom")))
-            return Fail("the final save wrote no file");
-        return UndoEverything(false) && Check();
-    }
-
-private:
-    enum class TPictureFormat { Bmp32, Bmp24, Png };
-
-    // ---- randomness ------------------------------------------------------------
-    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    bool Coin(int oneIn) { return Uniform(0, oneIn - 1) == 0; }
-
-    TSessionOp PickOp()
-    {
-        static constexpr std::array<int, std::size_t(TSessionOp::Count)> weights = {
-            20, 3, 18, 14, 2, 6, 10, 8, 5, 3, 4, 4, 3, 2, 3, 1, 1};
-        static const int total = [] {
-            int t = 0;
-            for (int w : weights)
-                t += w;
-            return t;
-        }();
-        int r = Uniform(0, total - 1);
-        for (std::size_t i = 0; i < weights.size(); ++i) {
-            if (r < weights[i])
-                return TSessionOp(i);
-            r -= weights[i];
-        }
-        return TSessionOp::Move;
     }
 
     // ---- operations ----------------------------------------------------------------
@@ -201,7 +155,7 @@ private:
     {
         const int column = Uniform(0, 9), row = Uniform(0, 6);
         MoveTo(column, row);
-        Log("move " + Cell(column, row));
+        Log("move " + Pair(column, row));
     }
 
     void Leave()
@@ -223,7 +177,7 @@ private:
         });
         session_.PointerRelease();
         model_.PointerRelease();
-        Log("click " + Cell(column, row));
+        Log("click " + Pair(column, row));
     }
 
     void Drag(bool primary)
@@ -232,7 +186,7 @@ private:
         MoveTo(column, row);
         session_.PointerPress();
         model_.PointerPress();
-        std::string path = Cell(column, row);
+        std::string path = Pair(column, row);
         for (int i = Uniform(1, 12); i > 0; --i) {
             if (Coin(7)) {
                 path += " [" + WhileDrawing() + "]";
@@ -241,7 +195,7 @@ private:
             column = Uniform(0, 9);
             row = Uniform(0, 6);
             MoveTo(column, row);
-            path += " " + Cell(column, row);
+            path += " " + Pair(column, row);
         }
         // A primary release inside the box is a click, which paints the
         // hover cell once more.
@@ -368,47 +322,35 @@ private:
             else if (model_.HasUncoded()) {
                 // The pixel without a code stops the save before the file
                 // is tried.
-                ++refusedSaves_;
-                model_.SaveRefused();
-                if (error->rfind(model_.RefusalTextStart(), 0) != 0)
+                CountRefusedSave();
+                if (!NamesUncodedPixel(*error))
                     Fail("unexpected error text for a refused save: " + *error);
             } else
                 ++failedSaves_;
             return;
         }
-        SaveTo(folder_ + (Coin(2) ? QStringLiteral("/save-a.rom") : QStringLiteral("/save-b.rom")));
+        SaveTo(SavePath());
     }
 
     bool SaveTo(const QString& path)
     {
-        const std::optional<std::vector<std::uint8_t>> old =
-            QFile::exists(path) ? std::optional(ReadFile(path)) : std::nullopt;
+        const std::optional<std::vector<std::uint8_t>> old = Contents(path);
         const std::optional<std::string> error = Command([&] { session_.SaveRom(path); });
         Log("save " + path.toStdString());
         if (model_.HasUncoded()) {
             // A colour without a code: the save is refused, the file stays
             // as it was and the document as modified as it was.
-            ++refusedSaves_;
-            model_.SaveRefused();
+            CountRefusedSave();
             if (!error)
                 return Fail("a save of a set holding a colour without a code succeeded");
-            if (error->rfind(model_.RefusalTextStart(), 0) != 0)
+            if (!NamesUncodedPixel(*error))
                 return Fail("unexpected error text for a refused save: " + *error + "; expected it to begin with "
                             + model_.RefusalTextStart());
-            if (old ? ReadFile(path) != *old : QFile::exists(path))
-                return Fail("a refused save changed " + path.toStdString());
-            return true;
+            return Unchanged(path, old);
         }
         if (error)
             return Fail("the save failed: " + *error);
-        model_.Saved();
-        const std::vector<std::uint8_t> expected = FileBytes(model_.ExpectedRom(openedPlain_, release_));
-        const std::vector<std::uint8_t> saved = ReadFile(path);
-        if (saved != expected)
-            return Fail("saved ROM differs from the model: " + FirstDifference(saved, expected));
-        ++savesChecked_;
-        lastRom_ = path;
-        return true;
+        return SavedAsExpected(path, FileBytes(model_.ExpectedRom(openedPlain_, release_)));
     }
 
     void Export()
@@ -418,9 +360,7 @@ private:
             return;
         }
         const bool missingFolder = Coin(12);
-        const QString path = missingFolder ? folder_ + QStringLiteral("/missing/export.bmp")
-                                           : folder_ + (Coin(2) ? QStringLiteral("/export-a.bmp")
-                                                                : QStringLiteral("/export-b.bmp"));
+        const QString path = missingFolder ? folder_ + QStringLiteral("/missing/export.bmp") : ExportPath();
         const std::optional<std::string> error = Command([&] { session_.ExportBmp(path); });
         model_.Export();  // the strip goes into its set before the file is written
         Log("export " + path.toStdString());
@@ -433,44 +373,7 @@ private:
             Fail("the export failed: " + *error);
             return;
         }
-        const TInkPicture expected = model_.ExchangePicture();
-        const std::vector<std::uint8_t> bytes = ReadFile(path);
-        if (!CheckExport(bytes, expected))
-            return;
-        exports_[path] = expected;
-        ++exportsChecked_;
-    }
-
-    // The export is a top-down 32-bit BMP: the same 54 header bytes every
-    // time, then the model's pixels as blue, green, red, alpha.
-    bool CheckExport(const std::vector<std::uint8_t>& bytes, const TInkPicture& expected)
-    {
-        const std::size_t pixels = std::size_t(expected.Width) * std::size_t(expected.Height);
-        if (bytes.size() != 54 + pixels * 4)
-            return Fail("export wrote " + std::to_string(bytes.size()) + " bytes");
-        const std::vector<std::uint8_t> header(bytes.begin(), bytes.begin() + 54);
-        if (exportHeader_.empty()) {
-            auto le32 = [&](std::size_t at) {
-                return std::int32_t(std::uint32_t(header[at]) | std::uint32_t(header[at + 1]) << 8
-                                    | std::uint32_t(header[at + 2]) << 16 | std::uint32_t(header[at + 3]) << 24);
-            };
-            if (header[0] != 'B' || header[1] != 'M' || le32(2) != std::int32_t(bytes.size()) || le32(10) != 54
-                || le32(14) != 40 || le32(18) != expected.Width || le32(22) != -expected.Height
-                || header[28] != 32)
-                return Fail("the export's header is not that of a top-down 32-bit BMP of the exchange size");
-            exportHeader_ = header;
-        } else if (header != exportHeader_) {
-            return Fail("the export's header differs from the first export's");
-        }
-        for (int y = 0; y < expected.Height; ++y)
-            for (int x = 0; x < expected.Width; ++x) {
-                const std::size_t at = 54 + (std::size_t(y) * std::size_t(expected.Width) + std::size_t(x)) * 4;
-                const TColor32 got = Color32(bytes[at + 2], bytes[at + 1], bytes[at], bytes[at + 3]);
-                if (got != InkColor(expected.At(x, y)))
-                    return Fail("exported pixel (" + std::to_string(x) + ", " + std::to_string(y)
-                                + ") differs from the model");
-            }
-        return true;
+        CheckExportFile(path);
     }
 
     void Import()
@@ -493,9 +396,7 @@ private:
             return;
         }
         if (choice <= 4 && !exports_.empty()) {
-            auto it = exports_.begin();
-            std::advance(it, Uniform(0, int(exports_.size()) - 1));
-            ImportFile(it->first, it->second);
+            ImportAnExport();
             return;
         }
         if (choice <= 7) {
@@ -508,12 +409,11 @@ private:
             ImportPicture(picture, Coin(2) ? TPictureFormat::Bmp32 : TPictureFormat::Png);
             return;
         }
-        // A new picture, mostly of the exchange size, now and then with a
-        // colour no code has.
-        static const std::array<std::pair<int, int>, 6> sizes = {
-            {{392, 14}, {392, 14}, {392, 14}, {392, 7}, {100, 10}, {420, 16}}};
-        const auto [width, height] = sizes[std::size_t(Uniform(0, int(sizes.size()) - 1))];
-        ImportPicture(RandomPicture(width, height, Coin(16)), TPictureFormat(Uniform(0, 2)));
+        // A new picture, now and then with a colour no code has. A seed's
+        // run depends on the order of the draws: size, format, pixels.
+        const auto [width, height] = NewPictureSize();
+        const TPictureFormat format = TPictureFormat(Uniform(0, 2));
+        ImportPicture(RandomPicture(width, height, Coin(16)), format);
     }
 
     // The exchange picture of the document as a save would see it.
@@ -530,54 +430,7 @@ private:
         return picture;
     }
 
-    TInkPicture RandomPicture(int width, int height, bool withUncoded)
-    {
-        TInkPicture picture(width, height);
-        for (int& ink : picture.Inks)
-            ink = Coin(3) ? Uniform(0, 15) : Palette[std::size_t(Uniform(0, 9))].Code;
-        if (withUncoded)
-            for (int i = Uniform(1, 3); i > 0; --i)
-                picture.At(Uniform(0, width - 1), Uniform(0, std::min(height, 14) - 1)) = InkUncoded;
-        return picture;
-    }
-
-    // Writes the picture as a 32-bit BMP (read by our own reader), a 24-bit
-    // BMP or a PNG (both read through Qt's readers), then imports it. A
-    // 24-bit BMP has no alpha: the pen-before-any-colour is read back as
-    // opaque black, code 1.
-    void ImportPicture(TInkPicture picture, TPictureFormat format)
-    {
-        QImage image(picture.Width, picture.Height, QImage::Format_ARGB32);
-        for (int y = 0; y < picture.Height; ++y)
-            for (int x = 0; x < picture.Width; ++x)
-                image.setPixel(x, y, InkColor(picture.At(x, y)));
-        QString path;
-        switch (format) {
-        case TPictureFormat::Bmp32: {
-            path = folder_ + QStringLiteral("/picture32.bmp");
-            TBitmap32 bitmap(picture.Width, picture.Height);
-            for (int y = 0; y < picture.Height; ++y)
-                for (int x = 0; x < picture.Width; ++x)
-                    bitmap.SetPixel(x, y, InkColor(picture.At(x, y)));
-            WriteBytes(path.toStdString(), EncodeBmp32(bitmap));
-            break;
-        }
-        case TPictureFormat::Bmp24:
-            path = folder_ + QStringLiteral("/picture24.bmp");
-            image.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
-            for (int& ink : picture.Inks)
-                if (ink == InkNoPen)
-                    ink = 1;
-            break;
-        case TPictureFormat::Png:
-            path = folder_ + QStringLiteral("/picture.png");
-            image.save(path, "PNG");
-            break;
-        }
-        ImportFile(path, picture);
-    }
-
-    void ImportFile(const QString& path, const TInkPicture& picture)
+    void ImportFile(const QString& path, const TInkPicture& picture) override
     {
         const std::size_t indexBefore = model_.HistoryIndex;
         const std::optional<std::string> error = Command([&] { session_.ImportBmp(path); });
@@ -712,62 +565,11 @@ private:
     }
 
     // ---- checks ------------------------------------------------------------------
-    bool Check()
+    bool Check() override
     {
-        if (!failure_.empty())
-            return false;
-        const TEditorState& ed = session_.Editor();
-        auto same = [&](long got, long want, const char* what) {
-            return got == want
-                   || Fail(std::string(what) + " is " + std::to_string(got) + ", the model says " + std::to_string(want));
-        };
-        if (!same(session_.Editing(), model_.Editing, "the editing state")
-            || !same(long(ed.ActiveFontSet), model_.ActiveSet, "ActiveFontSet")
-            || !same(ed.ItalicMode, model_.Italic, "ItalicMode") || !same(ed.CurPos, model_.CurPos, "CurPos")
-            || !same(session_.CurPosMax(), model_.ScrollMax(), "CurPosMax")
-            || !same(ed.FontModified, model_.FontModified, "FontModified")
-            || !same(ed.MouseDrawing, model_.Drawing, "MouseDrawing")
-            || !same(InkOfColor(ed.PenColor), model_.Pen, "the pen's ink")
-            || !same(ed.HasHoverCell(), model_.HasHover, "the hover cell's presence")
-            || !same(session_.History()->count(), long(model_.History.size()), "the history's size")
-            || !same(session_.History()->index(), long(model_.HistoryIndex), "the history's index")
-            || !same(session_.Modified(), model_.DocumentModified(), "Modified()"))
-            return false;
-        if (model_.HasHover
-            && (!same(ed.HoverX, model_.HoverX, "HoverX") || !same(ed.HoverY, model_.HoverY, "HoverY")))
-            return false;
-        if (!SameInks(ed.WorkStrip, model_.Strip, "WorkStrip")
-            || !SameInks(session_.Fonts().MainFontBitmap, model_.Fonts[0], "MainFontBitmap")
-            || !SameInks(session_.Fonts().YellowFontBitmap, model_.Fonts[1], "YellowFontBitmap"))
-            return false;
-        if (const std::string d = watch_.Check(); !d.empty())
-            return Fail(d);
-        return true;
-    }
-
-    bool SameInks(const TBitmap32& bitmap, const TInkPicture& inks, const std::string& what)
-    {
-        if (bitmap.Width() != inks.Width || bitmap.Height() != inks.Height)
-            return Fail(what + " is " + std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height())
-                        + ", the model's " + std::to_string(inks.Width) + " x " + std::to_string(inks.Height));
-        for (int y = 0; y < inks.Height; ++y)
-            for (int x = 0; x < inks.Width; ++x)
-                if (bitmap.Pixel(x, y) != InkColor(inks.At(x, y)))
-                    return Fail(what + " pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") holds ink "
-                                + std::to_string(InkOfColor(bitmap.Pixel(x, y))) + ", the model "
-                                + std::to_string(inks.At(x, y)));
-        return true;
-    }
-
-    static std::string FirstDifference(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want)
-    {
-        if (got.size() != want.size())
-            return "size " + std::to_string(got.size()) + " instead of " + std::to_string(want.size());
-        for (std::size_t i = 0; i < got.size(); ++i)
-            if (got[i] != want[i])
-                return "first at byte " + std::to_string(i) + ": " + std::to_string(got[i]) + " instead of "
-                       + std::to_string(want[i]);
-        return "none";
+        return CheckSession(session_, watch_, "the history's",
+                            {{session_.CurPosMax(), model_.ScrollMax(), "CurPosMax"},
+                             {session_.Modified(), model_.DocumentModified(), "Modified()"}});
     }
 
     // The file bytes of a plain image in the run's layout. A copier dump
@@ -777,66 +579,11 @@ private:
         return rom_.CopierDump ? MakeCopierDump(plain, seed_) : plain;
     }
 
-    template <class F>
-    void CountPaint(F&& step)
-    {
-        const TInkPicture before = model_.Strip;
-        step();
-        if (model_.Strip.Width == before.Width)
-            for (std::size_t i = 0; i < before.Inks.size(); ++i)
-                painted_ += before.Inks[i] != model_.Strip.Inks[i];
-    }
-
-    bool Fail(const std::string& what)
-    {
-        if (failure_.empty()) {
-            failure_ = "seed " + std::to_string(seed_) + ", operation " + std::to_string(operations_) + ": " + what
-                       + "\nlast operations:";
-            for (const std::string& line : log_)
-                failure_ += "\n  " + line;
-        }
-        return false;
-    }
-
-    void Log(std::string line)
-    {
-        log_.push_back(std::to_string(operations_) + " " + std::move(line));
-        if (log_.size() > 24)
-            log_.pop_front();
-    }
-
-    static std::string Cell(int column, int row)
-    {
-        return "(" + std::to_string(column) + "," + std::to_string(row) + ")";
-    }
-    static std::vector<std::uint8_t> ReadFile(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll();
-        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-    }
-
-    QString folder_;
     TSessionRunRom rom_;
-    const TRelease& release_;
-    std::uint32_t seed_;
-    std::mt19937 rng_;
-
     TEditSession session_;
     TSessionWatch watch_{session_};
-    TEditModel model_;
 
-    QString lastRom_;
     std::vector<std::uint8_t> openedPlain_;  // the plain image of the file last opened
-    std::map<QString, TInkPicture> exports_;
-    std::vector<std::uint8_t> exportHeader_;
-    long operations_ = 0;
-    std::array<long, std::size_t(TSessionOp::Count)> counts_{};
-    long savesChecked_ = 0, refusedSaves_ = 0, failedSaves_ = 0, exportsChecked_ = 0;
-    long importSteps_ = 0, importsWithoutStep_ = 0, refusedOpens_ = 0, undoAllChecks_ = 0;
-    long deepestHistory_ = 0, painted_ = 0;
-    std::string failure_;
-    std::deque<std::string> log_;
+    long failedSaves_ = 0, importSteps_ = 0, importsWithoutStep_ = 0, refusedOpens_ = 0, undoAllChecks_ = 0;
+    long deepestHistory_ = 0;
 };

@@ -1,7 +1,9 @@
 // A seeded random editing session in the real main window, checked step by
 // step against TEditModel: the shorter companion of the session-level run
 // (SessionRunDriver.h), there to keep the window's wiring honest. Built by
-// the widget tests; header-only.
+// the widget tests; header-only. What it has in common with the session
+// run (drawing the operations, the failure and its log, the model checks,
+// the checks of saved and exported files) is in RunBase.h.
 //
 // Every operation is made of the events a user's hand makes: pointer moves
 // (no button: the pointer itself moves, so the boxes see enter and leave),
@@ -15,15 +17,11 @@
 // the file must hold.
 #pragma once
 
+#include "RunBase.h"
+
 #include "ColorPanel.h"
 #include "MainUnit.h"
 #include "PaintBox32.h"
-#include "exchange/Exchange.h"
-#include "fontdata/Palette.h"
-#include "fontdata/RomImage.h"
-#include "support/EditModel.h"
-#include "support/RomFactory.h"
-#include "support/SessionWatch.h"
 #include "support/WindowControls.h"
 
 #include <QAction>
@@ -31,22 +29,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QUndoStack>
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -86,23 +78,14 @@ inline const char* RunOpName(TRunOp op)
     return names[int(op)];
 }
 
-class TLongRunDriver {
+class TLongRunDriver final : public TRunBase<TRunOp> {
 public:
     TLongRunDriver(TMainForm& form, TLongRunHooks hooks, const QString& folder, std::vector<std::uint8_t> rom,
                    const TRelease& release, std::uint32_t seed)
-        : form_(form), hooks_(std::move(hooks)), folder_(folder), original_(std::move(rom)), release_(release),
-          seed_(seed), rng_(seed), watch_(std::make_unique<TSessionWatch>(form.Session()))
+        : TRunBase(folder, release, seed, Weights, 16), form_(form), hooks_(std::move(hooks)),
+          original_(std::move(rom)), watch_(std::make_unique<TSessionWatch>(form.Session()))
     {
     }
-
-    const std::string& Failure() const { return failure_; }
-    long Operations() const { return operations_; }
-    long Count(TRunOp op) const { return counts_[std::size_t(op)]; }
-    long SavesChecked() const { return savesChecked_; }
-    long ExportsChecked() const { return exportsChecked_; }
-    long RefusedSaves() const { return refusedSaves_; }
-    long PixelsPainted() const { return painted_; }
-    const TEditModel& Model() const { return model_; }
 
     // Finds the controls and opens `romPath` (a file holding the driver's
     // ROM) through Open ROM. The window must be in its no-ROM state.
@@ -138,14 +121,33 @@ public:
         return Check();
     }
 
-    // One random operation, then the comparison with the model.
-    bool Step()
+    // Makes sure a save can succeed (imports a clean picture when the sets
+    // hold a colour without a code), saves to a new file and compares it
+    // with the model.
+    bool Finish()
     {
-        if (!failure_.empty())
+        if (Failed())
             return false;
-        const TRunOp op = PickOp();
-        ++counts_[std::size_t(op)];
-        ++operations_;
+        if (model_.HasUncoded()) {
+            ImportInAnyFormat(RandomPicture(392, 14, false));
+            if (!Check())
+                return false;
+        }
+        const QString path = folder_ + QStringLiteral("/final.rom");
+        if (!SaveTo(path, true) || !Check())
+            return false;
+        if (!QFile::exists(path))
+            return Fail("the final save wrote no file");
+        return true;
+    }
+
+private:
+    // Commands come up more often than a hand would make them: the run is
+    // short, and the wiring of each is what it checks.
+    static constexpr TWeights Weights = {24, 5, 22, 18, 4, 6, 5, 12, 12, 8, 8, 8, 8, 6, 6, 4};
+
+    void Perform(TRunOp op) override
+    {
         switch (op) {
         case TRunOp::Move: MoveTo(InsideBox()); break;
         case TRunOp::MoveAway: MoveAway(); break;
@@ -168,53 +170,6 @@ public:
         // What the event loop does between two actions of the user.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return failure_.empty() && Check();
-    }
-
-    // Makes sure a save can succeed (imports a clean picture when the sets
-    // hold a colour without a code), saves to a new file and compares it
-    // with the model.
-    bool Finish()
-    {
-        if (!failure_.empty())
-            return false;
-        if (model_.HasUncoded()) {
-            ImportPicture(RandomPicture(392, 14, false));
-            if (!Check())
-                return false;
-        }
-        const QString path = folder_ + QStringLiteral("/final.rom");
-        if (!SaveTo(path, true) || !Check())
-            return false;
-        if (!QFile::exists(path))
-            return Fail("the final save wrote no file");
-        return true;
-    }
-
-private:
-    // ---- randomness ------------------------------------------------------------
-    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    bool Coin(int oneIn) { return Uniform(0, oneIn - 1) == 0; }
-
-    TRunOp PickOp()
-    {
-        // Commands come up more often than a hand would make them: the run
-        // is short, and the wiring of each is what it checks.
-        static constexpr std::array<int, std::size_t(TRunOp::Count)> weights = {
-            24, 5, 22, 18, 4, 6, 5, 12, 12, 8, 8, 8, 8, 6, 6, 4};
-        static const int total = [] {
-            int t = 0;
-            for (int w : weights)
-                t += w;
-            return t;
-        }();
-        int r = Uniform(0, total - 1);
-        for (std::size_t i = 0; i < weights.size(); ++i) {
-            if (r < weights[i])
-                return TRunOp(i);
-            r -= weights[i];
-        }
-        return TRunOp::Move;
     }
 
     QPoint InsideBox() { return NotNull({Uniform(0, box_->width() - 1), Uniform(0, box_->height() - 1)}); }
@@ -394,13 +349,15 @@ private:
             Log("save cancelled");
             return;
         }
-        SaveTo(folder_ + (Coin(2) ? QStringLiteral("/save-a.rom") : QStringLiteral("/save-b.rom")), Coin(3));
+        // A seed's run depends on the order of the draws: the way, then
+        // the file.
+        const bool byMenu = Coin(3);
+        SaveTo(SavePath(), byMenu);
     }
 
     bool SaveTo(const QString& path, bool byMenu)
     {
-        const std::optional<std::vector<std::uint8_t>> old =
-            QFile::exists(path) ? std::optional(ReadFile(path)) : std::nullopt;
+        const std::optional<std::vector<std::uint8_t>> old = Contents(path);
         hooks_.AnswerSave(path);
         if (byMenu)
             saveRom_->trigger();
@@ -412,30 +369,20 @@ private:
         if (model_.HasUncoded()) {
             // A colour without a code: the save is refused and the file
             // stays as it was.
-            ++refusedSaves_;
+            CountRefusedSave();
             ++expectedErrors_;
-            model_.SaveRefused();
             const QStringList errors = hooks_.Errors();
             if (errors.size() != expectedErrors_)
                 return Fail("a save with an uncoded colour showed " + std::to_string(errors.size()) + " errors, not "
                             + std::to_string(expectedErrors_));
             const std::string text = errors.back().toStdString();
-            if (text.rfind(model_.RefusalTextStart(), 0) != 0)
+            if (!NamesUncodedPixel(text))
                 return Fail("unexpected error text for a refused save: " + text);
-            if (old ? ReadFile(path) != *old : QFile::exists(path))
-                return Fail("a refused save changed " + path.toStdString());
-            return true;
+            return Unchanged(path, old);
         }
         if (!QFile::exists(path))
             return Fail("the save wrote no file " + path.toStdString());
-        model_.Saved();
-        const std::vector<std::uint8_t> expected = model_.ExpectedRom(original_, release_);
-        const std::vector<std::uint8_t> saved = ReadFile(path);
-        if (saved != expected)
-            return Fail("saved ROM differs from the model: " + FirstRomDifference(saved, expected));
-        ++savesChecked_;
-        lastRom_ = path;
-        return true;
+        return SavedAsExpected(path, model_.ExpectedRom(original_, release_));
     }
 
     void Export()
@@ -446,28 +393,12 @@ private:
             Log("export cancelled");
             return;
         }
-        const QString path = folder_ + (Coin(2) ? QStringLiteral("/export-a.bmp") : QStringLiteral("/export-b.bmp"));
+        const QString path = ExportPath();
         hooks_.AnswerSave(path);
         exportBmp_->trigger();
         model_.Export();
         Log("export " + path.toStdString());
-        const TInkPicture expected = model_.ExchangePicture();
-        const std::vector<std::uint8_t> bytes = QFile::exists(path) ? ReadFile(path) : std::vector<std::uint8_t>{};
-        if (bytes.size() != 54 + std::size_t(expected.Width) * std::size_t(expected.Height) * 4) {
-            Fail("export wrote " + std::to_string(bytes.size()) + " bytes");
-            return;
-        }
-        for (int y = 0; y < expected.Height; ++y)
-            for (int x = 0; x < expected.Width; ++x) {
-                const std::size_t at = 54 + (std::size_t(y) * std::size_t(expected.Width) + std::size_t(x)) * 4;
-                const TColor32 got = Color32(bytes[at + 2], bytes[at + 1], bytes[at], bytes[at + 3]);
-                if (got != InkColor(expected.At(x, y))) {
-                    Fail("exported pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs from the model");
-                    return;
-                }
-            }
-        exports_[path] = expected;
-        ++exportsChecked_;
+        CheckExportFile(path);
     }
 
     void Import()
@@ -480,62 +411,18 @@ private:
             return;
         }
         if (choice <= 4 && !exports_.empty()) {
-            auto it = exports_.begin();
-            std::advance(it, Uniform(0, int(exports_.size()) - 1));
-            ImportFile(it->first, it->second);
+            ImportAnExport();
             return;
         }
-        // A new picture, mostly of the exchange size, now and then with a
-        // colour no code has.
-        static const std::array<QSize, 6> sizes = {QSize(392, 14), QSize(392, 14), QSize(392, 14),
-                                                   QSize(392, 7),  QSize(100, 10), QSize(420, 16)};
-        const QSize size = sizes[std::size_t(Uniform(0, int(sizes.size()) - 1))];
-        ImportPicture(RandomPicture(size.width(), size.height(), Coin(16)));
+        // A new picture, now and then with a colour no code has.
+        const auto [width, height] = NewPictureSize();
+        ImportInAnyFormat(RandomPicture(width, height, Coin(16)));
     }
 
-    TInkPicture RandomPicture(int width, int height, bool withUncoded)
-    {
-        TInkPicture picture(width, height);
-        for (int& ink : picture.Inks)
-            ink = Coin(3) ? Uniform(0, 15) : Palette[std::size_t(Uniform(0, 9))].Code;
-        if (withUncoded)
-            for (int i = Uniform(1, 3); i > 0; --i)
-                picture.At(Uniform(0, width - 1), Uniform(0, std::min(height, 14) - 1)) = InkUncoded;
-        return picture;
-    }
+    // Imports the picture in a format drawn after its pixels.
+    void ImportInAnyFormat(TInkPicture picture) { ImportPicture(std::move(picture), TPictureFormat(Uniform(0, 2))); }
 
-    // Writes the picture as a 32-bit BMP (read directly), a 24-bit BMP or a
-    // PNG (both read through Qt's readers), then imports it.
-    void ImportPicture(const TInkPicture& picture)
-    {
-        QImage image(picture.Width, picture.Height, QImage::Format_ARGB32);
-        for (int y = 0; y < picture.Height; ++y)
-            for (int x = 0; x < picture.Width; ++x)
-                image.setPixel(x, y, InkColor(picture.At(x, y)));
-        QString path;
-        switch (Uniform(0, 2)) {
-        case 0: {
-            path = folder_ + QStringLiteral("/picture32.bmp");
-            TBitmap32 bitmap(picture.Width, picture.Height);
-            for (int y = 0; y < picture.Height; ++y)
-                for (int x = 0; x < picture.Width; ++x)
-                    bitmap.SetPixel(x, y, InkColor(picture.At(x, y)));
-            WriteBytes(path.toStdString(), EncodeBmp32(bitmap));
-            break;
-        }
-        case 1:
-            path = folder_ + QStringLiteral("/picture24.bmp");
-            image.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
-            break;
-        default:
-            path = folder_ + QStringLiteral("/picture.png");
-            image.save(path, "PNG");
-            break;
-        }
-        ImportFile(path, picture);
-    }
-
-    void ImportFile(const QString& path, const TInkPicture& picture)
+    void ImportFile(const QString& path, const TInkPicture& picture) override
     {
         hooks_.AnswerOpen(path);
         importBmp_->trigger();
@@ -573,44 +460,20 @@ private:
     }
 
     // ---- checks ------------------------------------------------------------------
-    bool Check()
+    bool Check() override
     {
-        if (!failure_.empty())
-            return false;
-        const TEditorState& ed = form_.Session().Editor();
-        auto same = [&](long got, long want, const char* what) {
-            return got == want
-                   || Fail(std::string(what) + " is " + std::to_string(got) + ", the model says " + std::to_string(want));
-        };
-        if (!same(scroll_->value(), model_.CurPos, "the scroll position")
-            || !same(ed.CurPos, model_.CurPos, "CurPos")
-            || !same(scroll_->maximum(), model_.ScrollMax(), "the scroll maximum")
-            || !same(selector_->currentIndex(), model_.ActiveSet, "the selector's item")
-            || !same(long(ed.ActiveFontSet), model_.ActiveSet, "ActiveFontSet")
-            || !same(italic_->isChecked(), model_.Italic, "the Italic tick")
-            || !same(ed.ItalicMode, model_.Italic, "ItalicMode")
-            || !same(ed.MouseDrawing, model_.Drawing, "MouseDrawing")
-            || !same(ed.FontModified, model_.FontModified, "FontModified")
-            || !same(InkOfColor(ed.PenColor), model_.Pen, "the pen's ink")
-            || !same(ed.HasHoverCell(), model_.HasHover, "the hover cell's presence")
-            || !same(form_.Session().History()->count(), long(model_.History.size()), "the undo stack's size")
-            || !same(form_.Session().History()->index(), long(model_.HistoryIndex), "the undo stack's index")
-            || !same(form_.isWindowModified(), model_.DocumentModified(), "the title's modified mark")
-            || !same(form_.Session().Editing(), model_.Editing, "the editing state")
-            || !same(hooks_.Errors().size(), expectedErrors_, "the number of errors shown")
-            || !same(hooks_.Messages().size(), expectedMessages_, "the number of messages shown"))
-            return false;
-        if (model_.HasHover
-            && (!same(ed.HoverX, model_.HoverX, "HoverX") || !same(ed.HoverY, model_.HoverY, "HoverY")))
-            return false;
-        if (!SameInks(ed.WorkStrip, model_.Strip, "WorkStrip")
-            || !SameInks(form_.Session().Fonts().MainFontBitmap, model_.Fonts[0], "MainFontBitmap")
-            || !SameInks(form_.Session().Fonts().YellowFontBitmap, model_.Fonts[1], "YellowFontBitmap"))
+        if (!CheckSession(form_.Session(), *watch_, "the undo stack's",
+                          {{scroll_->value(), model_.CurPos, "the scroll position"},
+                           {scroll_->maximum(), model_.ScrollMax(), "the scroll maximum"},
+                           {selector_->currentIndex(), model_.ActiveSet, "the selector's item"},
+                           {italic_->isChecked(), model_.Italic, "the Italic tick"},
+                           {form_.isWindowModified(), model_.DocumentModified(), "the title's modified mark"},
+                           {long(hooks_.Errors().size()), expectedErrors_, "the number of errors shown"},
+                           {long(hooks_.Messages().size()), expectedMessages_, "the number of messages shown"}}))
             return false;
         // The boxes show what the session's signals called for, and that is
-        // what the session holds (the watch compares it with a fresh drawing).
-        if (const std::string d = watch_->Check(); !d.empty())
-            return Fail(d);
+        // what the session holds (the watch, in CheckSession, compares it
+        // with a fresh drawing).
         if (!SameBox(overview_, watch_->Overview(), "the overview")
             || !SameBox(box_, watch_->EditBox(), "the edit box"))
             return false;
@@ -630,72 +493,11 @@ private:
         return true;
     }
 
-    bool SameInks(const TBitmap32& bitmap, const TInkPicture& inks, const char* what)
-    {
-        if (bitmap.Width() != inks.Width || bitmap.Height() != inks.Height)
-            return Fail(std::string(what) + " is " + std::to_string(bitmap.Width()) + " x "
-                        + std::to_string(bitmap.Height()) + ", the model's " + std::to_string(inks.Width) + " x "
-                        + std::to_string(inks.Height));
-        for (int y = 0; y < inks.Height; ++y)
-            for (int x = 0; x < inks.Width; ++x)
-                if (InkOfColor(bitmap.Pixel(x, y)) != inks.At(x, y))
-                    return Fail(std::string(what) + " pixel (" + std::to_string(x) + ", " + std::to_string(y)
-                                + ") holds ink " + std::to_string(InkOfColor(bitmap.Pixel(x, y))) + ", the model "
-                                + std::to_string(inks.At(x, y)));
-        return true;
-    }
-
-    std::string FirstRomDifference(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want) const
-    {
-        if (got.size() != want.size())
-            return "size " + std::to_string(got.size()) + " instead of " + std::to_string(want.size());
-        for (std::size_t i = 0; i < got.size(); ++i)
-            if (got[i] != want[i])
-                return "first at byte " + std::to_string(i) + ": " + std::to_string(got[i]) + " instead of "
-                       + std::to_string(want[i]);
-        return "none";
-    }
-
-    template <class F>
-    void CountPaint(F&& step)
-    {
-        const TInkPicture before = model_.Strip;
-        step();
-        if (model_.Strip.Width == before.Width)
-            for (std::size_t i = 0; i < before.Inks.size(); ++i)
-                painted_ += before.Inks[i] != model_.Strip.Inks[i];
-    }
-
-    bool Fail(const std::string& what)
-    {
-        if (failure_.empty()) {
-            failure_ = "seed " + std::to_string(seed_) + ", operation " + std::to_string(operations_) + ": " + what
-                       + "\nlast operations:";
-            for (const std::string& line : log_)
-                failure_ += "\n  " + line;
-        }
-        return false;
-    }
-
-    void Log(std::string line)
-    {
-        log_.push_back(std::to_string(operations_) + " " + std::move(line));
-        if (log_.size() > 16)
-            log_.pop_front();
-    }
-
-    static std::string Text(QPoint p) { return "(" + std::to_string(p.x()) + "," + std::to_string(p.y()) + ")"; }
-
-    static std::vector<std::uint8_t> ReadFile(const QString& path) { return ReadBytes(path.toStdString()); }
+    static std::string Text(QPoint p) { return Pair(p.x(), p.y()); }
 
     TMainForm& form_;
     TLongRunHooks hooks_;
-    QString folder_;
     std::vector<std::uint8_t> original_;
-    const TRelease& release_;
-    std::uint32_t seed_;
-    std::mt19937 rng_;
-    TEditModel model_;
     std::unique_ptr<TSessionWatch> watch_;
 
     TWindowControls c_;
@@ -712,12 +514,5 @@ private:
     QAction* exportBmp_ = nullptr;
     QAction* importBmp_ = nullptr;
 
-    QString lastRom_;
-    std::map<QString, TInkPicture> exports_;
     int expectedErrors_ = 0, expectedMessages_ = 0;
-    long operations_ = 0;
-    std::array<long, std::size_t(TRunOp::Count)> counts_{};
-    long savesChecked_ = 0, exportsChecked_ = 0, refusedSaves_ = 0, painted_ = 0;
-    std::string failure_;
-    std::deque<std::string> log_;
 };
