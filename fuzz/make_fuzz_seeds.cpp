@@ -219,6 +219,14 @@ void WriteRomSeeds(const std::string& dir)
         {"mk-all-codes-tail", &ReleaseMK(), fuzzrom::BuiltMK, TFontFill::AllCodes, 64},
         {"g-palette", &ReleaseG(), fuzzrom::BuiltG, TFontFill::PaletteCodes, 0},
         {"g-all-codes", &ReleaseG(), fuzzrom::BuiltG, TFontFill::AllCodes, 0},
+        // The copier's layout and the header checksum: reached from the start
+        // rather than by mutation.
+        {"mk-valid-checksum", &ReleaseMK(), std::uint8_t(fuzzrom::BuiltMK | fuzzrom::ValidChecksumBit),
+         TFontFill::PaletteCodes, 32},
+        {"g-interleaved", &ReleaseG(), std::uint8_t(fuzzrom::BuiltG | fuzzrom::InterleavedBit), TFontFill::AllCodes, 0},
+        {"mk-interleaved-valid-checksum", &ReleaseMK(),
+         std::uint8_t(fuzzrom::BuiltMK | fuzzrom::InterleavedBit | fuzzrom::ValidChecksumBit), TFontFill::PaletteCodes,
+         16},
     };
     std::uint32_t seed = 1;
     for (const auto& b : built) {
