@@ -1,11 +1,12 @@
-// Shared set-up of the widget tests: a dialog seam that answers file
-// dialogs from a script and records every message, and a fixture that shows
-// a fresh main window over a generated ROM file in a temporary folder.
+// Shared set-up of the widget tests: a fixture that shows a fresh main
+// window, with the scripted dialog seam (support/ScriptedDialogs.h), over a
+// generated ROM file in a temporary folder.
 #pragma once
 
 #include "DialogSeam.h"
 #include "MainUnit.h"
 #include "fontdata/RomImage.h"
+#include "support/ScriptedDialogs.h"
 #include "support/WindowControls.h"
 
 #include <QPoint>
@@ -31,39 +32,6 @@ class QPushButton;
 class QScrollBar;
 class TColorPanel;
 class TPaintBox32;
-
-// One file dialog the window asked for.
-struct TDialogRequest {
-    QString Name;
-    QString Filter;
-    QString DefaultSuffix;
-    bool Save = false;
-};
-
-// Answers each file dialog with the next scripted name (std::nullopt is a
-// cancel). A dialog that nothing was scripted for fails the test.
-class TScriptedDialogs : public TDialogSeam {
-public:
-    std::deque<std::optional<QString>> OpenAnswers;
-    std::deque<std::optional<QString>> SaveAnswers;
-    std::deque<QString> FilterAnswers;  // filters chosen in filtered save dialogs, in order
-
-    std::vector<TDialogRequest> Requests;
-    QStringList Messages;
-    QStringList Errors;
-    std::vector<QDialog*> ModalDialogs;
-
-    std::optional<QString> RunOpenDialog(QWidget* parent, const TFileDialogSettings& settings) override;
-    std::optional<QString> RunSaveDialog(QWidget* parent, const TFileDialogSettings& settings) override;
-    std::optional<TFileChoice> RunSaveDialogFiltered(QWidget* parent, const TFileDialogSettings& settings) override;
-    void ShowMessage(QWidget* parent, const QString& text) override;
-    void ShowError(QWidget* parent, const QString& text) override;
-    void ShowModal(QDialog* dialog) override;
-
-private:
-    std::optional<QString> Answer(std::deque<std::optional<QString>>& answers, const TFileDialogSettings& settings,
-                                  bool save);
-};
 
 // What the editor holds, for "nothing changed" checks.
 struct TEditorSnapshot {

@@ -41,13 +41,7 @@ TEST_P(LongRun, RandomEditingSessionSavesExactlyTheModelsPixels)
     const std::vector<std::uint8_t> rom = MakeRom(release, DefaultRomSize, c.Seed);
     const QString romPath = WriteTempFile(QStringLiteral("start.rom"), rom);
 
-    TLongRunHooks hooks{
-        [this](const std::optional<QString>& answer) { Dialogs->OpenAnswers.push_back(answer); },
-        [this](const std::optional<QString>& answer) { Dialogs->SaveAnswers.push_back(answer); },
-        [this] { return Dialogs->Errors; },
-        [this] { return Dialogs->Messages; },
-    };
-    TLongRunDriver run(*Form, hooks, TempDir.path(), rom, release, c.Seed);
+    TLongRunDriver run(*Form, *Dialogs, TempDir.path(), rom, release, c.Seed);
     ASSERT_TRUE(run.Start(romPath)) << run.Failure();
     for (int i = 0; i < kOperations; ++i)
         ASSERT_TRUE(run.Step()) << run.Failure();

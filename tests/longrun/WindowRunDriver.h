@@ -22,6 +22,7 @@
 #include "ColorPanel.h"
 #include "MainUnit.h"
 #include "PaintBox32.h"
+#include "support/ScriptedDialogs.h"
 #include "support/WindowControls.h"
 
 #include <QAction>
@@ -36,19 +37,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-// How the run reaches the dialog seam of the window it drives.
-struct TLongRunHooks {
-    std::function<void(const std::optional<QString>&)> AnswerOpen;  // next open dialog
-    std::function<void(const std::optional<QString>&)> AnswerSave;  // next save dialog
-    std::function<QStringList()> Errors;                            // error texts shown so far
-    std::function<QStringList()> Messages;                          // messages shown so far
-};
 
 enum class TRunOp {
     Move,       // pointer over the edit box, no button
@@ -80,9 +72,9 @@ inline const char* RunOpName(TRunOp op)
 
 class TLongRunDriver final : public TRunBase<TRunOp> {
 public:
-    TLongRunDriver(TMainForm& form, TLongRunHooks hooks, const QString& folder, std::vector<std::uint8_t> rom,
+    TLongRunDriver(TMainForm& form, TScriptedDialogs& dialogs, const QString& folder, std::vector<std::uint8_t> rom,
                    const TRelease& release, std::uint32_t seed)
-        : TRunBase(folder, release, seed, Weights, 16), form_(form), hooks_(std::move(hooks)),
+        : TRunBase(folder, release, seed, Weights, 16), form_(form), dialogs_(dialogs),
           original_(std::move(rom)), watch_(std::make_unique<TSessionWatch>(form.Session()))
     {
     }
@@ -93,28 +85,16 @@ public:
     {
         if (const QString missing = FindWindowControls(form_, c_); !missing.isEmpty())
             return Fail("controls not found: " + missing.toStdString());
-        button1_ = c_.Button1;
-        button2_ = c_.Button2;
-        button3_ = c_.Button3;
-        selector_ = c_.FontSetCombobox;
-        italic_ = c_.CheckBox1;
-        overview_ = c_.FontPaintBox;
-        scroll_ = c_.ScrollBar1;
-        box_ = c_.EditPaintBox;
-        panels_ = c_.Panels;
-        saveRom_ = c_.SaveROM1;
-        exportBmp_ = c_.ExportBMP1;
-        importBmp_ = c_.ImportBMP1;
 
         // Window shortcuts (undo, redo) fire only in the active window.
         form_.activateWindow();
         if (!QTest::qWaitForWindowActive(&form_))
             return Fail("the window did not become active");
 
-        expectedErrors_ = int(hooks_.Errors().size());
-        expectedMessages_ = int(hooks_.Messages().size());
-        hooks_.AnswerOpen(romPath);
-        QTest::mouseClick(button1_, Qt::LeftButton);
+        expectedErrors_ = int(dialogs_.Errors.size());
+        expectedMessages_ = int(dialogs_.Messages.size());
+        dialogs_.OpenAnswers.push_back(romPath);
+        QTest::mouseClick(c_.Button1, Qt::LeftButton);
         model_.Open(ReadFile(romPath), release_);
         lastRom_ = romPath;
         Log("open " + romPath.toStdString());
@@ -172,13 +152,13 @@ private:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QPoint InsideBox() { return NotNull({Uniform(0, box_->width() - 1), Uniform(0, box_->height() - 1)}); }
+    QPoint InsideBox() { return NotNull({Uniform(0, c_.EditPaintBox->width() - 1), Uniform(0, c_.EditPaintBox->height() - 1)}); }
     // A drag may leave the box; its moves still reach it.
-    QPoint AroundBox() { return NotNull({Uniform(-80, box_->width() + 80), Uniform(-60, box_->height() + 60)}); }
+    QPoint AroundBox() { return NotNull({Uniform(-80, c_.EditPaintBox->width() + 80), Uniform(-60, c_.EditPaintBox->height() + 60)}); }
     // QTest's mouse functions take the point (0, 0) to mean "the widget's
     // centre"; the pixel next to it stands in for it.
     static QPoint NotNull(QPoint p) { return p.isNull() ? QPoint(1, 0) : p; }
-    bool InBox(QPoint p) const { return box_->rect().contains(p); }
+    bool InBox(QPoint p) const { return c_.EditPaintBox->rect().contains(p); }
 
     // The cell the window's box (500 x 300) shows under the pointer.
     void ModelMove(QPoint p) { model_.PointerMove(TEditModel::CellColumn(p.x()), TEditModel::CellRow(p.y())); }
@@ -189,19 +169,19 @@ private:
             model_.PointerClick();
         model_.PointerRelease();
     }
-    bool PointerOverBox() const { return InBox(box_->mapFromGlobal(QCursor::pos())); }
+    bool PointerOverBox() const { return InBox(c_.EditPaintBox->mapFromGlobal(QCursor::pos())); }
 
     // ---- operations ----------------------------------------------------------------
     void MoveTo(QPoint p)
     {
         // The pointer at its own position again makes no event; step aside
         // first so that the box always hears of the move.
-        if (QCursor::pos() == box_->mapToGlobal(p)) {
+        if (QCursor::pos() == c_.EditPaintBox->mapToGlobal(p)) {
             const QPoint aside(p.x() >= 2 ? p.x() - 1 : p.x() + 1, p.y());
-            QTest::mouseMove(box_, aside);
+            QTest::mouseMove(c_.EditPaintBox, aside);
             ModelMove(aside);
         }
-        QTest::mouseMove(box_, p);
+        QTest::mouseMove(c_.EditPaintBox, p);
         ModelMove(p);
         Log("move " + Text(p));
     }
@@ -210,9 +190,9 @@ private:
     {
         const bool wasOver = PointerOverBox();
         if (Coin(2))
-            QTest::mouseMove(overview_, QPoint(Uniform(0, overview_->width() - 1), Uniform(0, overview_->height() - 1)));
+            QTest::mouseMove(c_.FontPaintBox, QPoint(Uniform(0, c_.FontPaintBox->width() - 1), Uniform(0, c_.FontPaintBox->height() - 1)));
         else
-            QTest::mouseMove(panels_[std::size_t(Uniform(0, 9))], QPoint(Uniform(0, 49), Uniform(0, 49)));
+            QTest::mouseMove(c_.Panels[std::size_t(Uniform(0, 9))], QPoint(Uniform(0, 49), Uniform(0, 49)));
         if (wasOver)
             model_.PointerLeave();
         Log("move away");
@@ -222,7 +202,7 @@ private:
     {
         const QPoint p = InsideBox();
         MoveTo(p);
-        QTest::mouseClick(box_, Qt::LeftButton, {}, p);
+        QTest::mouseClick(c_.EditPaintBox, Qt::LeftButton, {}, p);
         model_.PointerPress();
         CountPaint([&] { ModelRelease(true); });
         Log("click " + Text(p));
@@ -232,7 +212,7 @@ private:
     {
         QPoint p = InsideBox();
         MoveTo(p);
-        QTest::mousePress(box_, button, {}, p);
+        QTest::mousePress(c_.EditPaintBox, button, {}, p);
         model_.PointerPress();
         std::string path = Text(p);
         const int steps = Uniform(1, 12);
@@ -242,11 +222,11 @@ private:
                 continue;
             }
             p = Coin(5) ? AroundBox() : InsideBox();
-            QTest::mouseMove(box_, p);
+            QTest::mouseMove(c_.EditPaintBox, p);
             CountPaint([&] { ModelMove(p); });
             path += " " + Text(p);
         }
-        QTest::mouseRelease(box_, button, {}, p);
+        QTest::mouseRelease(c_.EditPaintBox, button, {}, p);
         CountPaint([&] { ModelRelease(button == Qt::LeftButton && InBox(p)); });
         Log(std::string(button == Qt::LeftButton ? "drag " : "right drag ") + path);
     }
@@ -266,7 +246,7 @@ private:
     void PanelPen()
     {
         const int panel = Uniform(0, 9);
-        QTest::mouseClick(panels_[std::size_t(panel)], Qt::LeftButton);
+        QTest::mouseClick(c_.Panels[std::size_t(panel)], Qt::LeftButton);
         model_.PickPen(panel);
         Log("panel " + std::to_string(panel + 1));
     }
@@ -295,7 +275,7 @@ private:
         const bool toEnd = k.Step == 0;
         const int repeat = toEnd ? 1 : Uniform(1, 40);
         for (int i = 0; i < repeat; ++i) {
-            QTest::keyClick(scroll_, k.Key);
+            QTest::keyClick(c_.ScrollBar1, k.Key);
             model_.ScrollTo(!toEnd ? model_.CurPos + k.Step : k.Key == Qt::Key_Home ? 0 : model_.ScrollMax());
         }
         Log(std::string("scroll ") + k.Name + " x" + std::to_string(repeat));
@@ -323,7 +303,7 @@ private:
         // Mostly toward the other set; sometimes past the end of the list,
         // which selects nothing new.
         const bool down = Coin(5) ? model_.ActiveSet == 1 : model_.ActiveSet == 0;
-        QTest::keyClick(selector_, down ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(c_.FontSetCombobox, down ? Qt::Key_Down : Qt::Key_Up);
         // Past the end of the list the selector's item stays: no change.
         if ((down ? 1 : 0) != model_.ActiveSet)
             model_.SelectSet(down ? 1 : 0);
@@ -333,9 +313,9 @@ private:
     void ToggleItalic(bool byMouse)
     {
         if (byMouse)
-            QTest::mouseClick(italic_, Qt::LeftButton);
+            QTest::mouseClick(c_.CheckBox1, Qt::LeftButton);
         else
-            QTest::keyClick(italic_, Qt::Key_Space);
+            QTest::keyClick(c_.CheckBox1, Qt::Key_Space);
         model_.ToggleItalic();
         Log(byMouse ? "italic click" : "italic space");
     }
@@ -343,8 +323,8 @@ private:
     void Save()
     {
         if (Coin(10)) {
-            hooks_.AnswerSave(std::nullopt);
-            QTest::mouseClick(button3_, Qt::LeftButton);
+            dialogs_.SaveAnswers.push_back(std::nullopt);
+            QTest::mouseClick(c_.Button3, Qt::LeftButton);
             model_.BeginSave();
             Log("save cancelled");
             return;
@@ -358,11 +338,11 @@ private:
     bool SaveTo(const QString& path, bool byMenu)
     {
         const std::optional<std::vector<std::uint8_t>> old = Contents(path);
-        hooks_.AnswerSave(path);
+        dialogs_.SaveAnswers.push_back(path);
         if (byMenu)
-            saveRom_->trigger();
+            c_.SaveROM1->trigger();
         else
-            QTest::mouseClick(button3_, Qt::LeftButton);
+            QTest::mouseClick(c_.Button3, Qt::LeftButton);
         model_.BeginSave();
         Log("save " + path.toStdString());
 
@@ -371,7 +351,7 @@ private:
             // stays as it was.
             CountRefusedSave();
             ++expectedErrors_;
-            const QStringList errors = hooks_.Errors();
+            const QStringList errors = dialogs_.Errors;
             if (errors.size() != expectedErrors_)
                 return Fail("a save with an uncoded colour showed " + std::to_string(errors.size()) + " errors, not "
                             + std::to_string(expectedErrors_));
@@ -388,14 +368,14 @@ private:
     void Export()
     {
         if (Coin(10)) {
-            hooks_.AnswerSave(std::nullopt);
-            exportBmp_->trigger();
+            dialogs_.SaveAnswers.push_back(std::nullopt);
+            c_.ExportBMP1->trigger();
             Log("export cancelled");
             return;
         }
         const QString path = ExportPath();
-        hooks_.AnswerSave(path);
-        exportBmp_->trigger();
+        dialogs_.SaveAnswers.push_back(path);
+        c_.ExportBMP1->trigger();
         model_.Export();
         Log("export " + path.toStdString());
         CheckExportFile(path);
@@ -405,8 +385,8 @@ private:
     {
         const int choice = Uniform(0, 9);
         if (choice == 0) {
-            hooks_.AnswerOpen(std::nullopt);
-            importBmp_->trigger();
+            dialogs_.OpenAnswers.push_back(std::nullopt);
+            c_.ImportBMP1->trigger();
             Log("import cancelled");
             return;
         }
@@ -424,8 +404,8 @@ private:
 
     void ImportFile(const QString& path, const TInkPicture& picture) override
     {
-        hooks_.AnswerOpen(path);
-        importBmp_->trigger();
+        dialogs_.OpenAnswers.push_back(path);
+        c_.ImportBMP1->trigger();
         model_.Import(picture);
         Log("import " + path.toStdString() + " " + std::to_string(picture.Width) + "x"
             + std::to_string(picture.Height));
@@ -433,7 +413,7 @@ private:
         // naming the first such pixel.
         if (const std::optional<TEditModel::TUncoded> p = model_.FirstUncoded()) {
             ++expectedMessages_;
-            const QStringList messages = hooks_.Messages();
+            const QStringList messages = dialogs_.Messages;
             const QString where = QStringLiteral("font set %1, column %2, row %3 ")
                                       .arg(p->Set == 0 ? QStringLiteral("Main") : QStringLiteral("Yellow"))
                                       .arg(p->Column)
@@ -449,12 +429,12 @@ private:
         // Close ROM hides the edit box: a pointer resting on it has left it.
         if (PointerOverBox())
             model_.PointerLeave();
-        QTest::mouseClick(button2_, Qt::LeftButton);
+        QTest::mouseClick(c_.Button2, Qt::LeftButton);
         model_.Close();
         if (!Check())
             return;
-        hooks_.AnswerOpen(lastRom_);
-        QTest::mouseClick(button1_, Qt::LeftButton);
+        dialogs_.OpenAnswers.push_back(lastRom_);
+        QTest::mouseClick(c_.Button1, Qt::LeftButton);
         model_.Open(ReadFile(lastRom_), release_);
         Log("close, open " + lastRom_.toStdString());
     }
@@ -463,19 +443,19 @@ private:
     bool Check() override
     {
         if (!CheckSession(form_.Session(), *watch_, "the undo stack's",
-                          {{scroll_->value(), model_.CurPos, "the scroll position"},
-                           {scroll_->maximum(), model_.ScrollMax(), "the scroll maximum"},
-                           {selector_->currentIndex(), model_.ActiveSet, "the selector's item"},
-                           {italic_->isChecked(), model_.Italic, "the Italic tick"},
+                          {{c_.ScrollBar1->value(), model_.CurPos, "the scroll position"},
+                           {c_.ScrollBar1->maximum(), model_.ScrollMax(), "the scroll maximum"},
+                           {c_.FontSetCombobox->currentIndex(), model_.ActiveSet, "the selector's item"},
+                           {c_.CheckBox1->isChecked(), model_.Italic, "the Italic tick"},
                            {form_.isWindowModified(), model_.DocumentModified(), "the title's modified mark"},
-                           {long(hooks_.Errors().size()), expectedErrors_, "the number of errors shown"},
-                           {long(hooks_.Messages().size()), expectedMessages_, "the number of messages shown"}}))
+                           {long(dialogs_.Errors.size()), expectedErrors_, "the number of errors shown"},
+                           {long(dialogs_.Messages.size()), expectedMessages_, "the number of messages shown"}}))
             return false;
         // The boxes show what the session's signals called for, and that is
         // what the session holds (the watch, in CheckSession, compares it
         // with a fresh drawing).
-        if (!SameBox(overview_, watch_->Overview(), "the overview")
-            || !SameBox(box_, watch_->EditBox(), "the edit box"))
+        if (!SameBox(c_.FontPaintBox, watch_->Overview(), "the overview")
+            || !SameBox(c_.EditPaintBox, watch_->EditBox(), "the edit box"))
             return false;
         return true;
     }
@@ -496,23 +476,11 @@ private:
     static std::string Text(QPoint p) { return Pair(p.x(), p.y()); }
 
     TMainForm& form_;
-    TLongRunHooks hooks_;
+    TScriptedDialogs& dialogs_;
     std::vector<std::uint8_t> original_;
     std::unique_ptr<TSessionWatch> watch_;
 
     TWindowControls c_;
-    QPushButton* button1_ = nullptr;
-    QPushButton* button2_ = nullptr;
-    QPushButton* button3_ = nullptr;
-    QComboBox* selector_ = nullptr;
-    QCheckBox* italic_ = nullptr;
-    TPaintBox32* overview_ = nullptr;
-    QScrollBar* scroll_ = nullptr;
-    TPaintBox32* box_ = nullptr;
-    std::array<TColorPanel*, 10> panels_{};
-    QAction* saveRom_ = nullptr;
-    QAction* exportBmp_ = nullptr;
-    QAction* importBmp_ = nullptr;
 
     int expectedErrors_ = 0, expectedMessages_ = 0;
 };

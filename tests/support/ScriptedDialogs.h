@@ -1,0 +1,47 @@
+// A dialog seam for the widget tests and the window-level long run: it
+// answers file dialogs from a script and records every request and message.
+#pragma once
+
+#include "DialogSeam.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+class QDialog;
+
+// One file dialog the window asked for.
+struct TDialogRequest {
+    QString Name;
+    QString Filter;
+    QString DefaultSuffix;
+    bool Save = false;
+};
+
+// Answers each file dialog with the next scripted name (std::nullopt is a
+// cancel). A dialog that nothing was scripted for fails the test.
+class TScriptedDialogs : public TDialogSeam {
+public:
+    std::deque<std::optional<QString>> OpenAnswers;
+    std::deque<std::optional<QString>> SaveAnswers;
+    std::deque<QString> FilterAnswers;  // filters chosen in filtered save dialogs, in order
+
+    std::vector<TDialogRequest> Requests;
+    QStringList Messages;
+    QStringList Errors;
+    std::vector<QDialog*> ModalDialogs;
+
+    std::optional<QString> RunOpenDialog(QWidget* parent, const TFileDialogSettings& settings) override;
+    std::optional<QString> RunSaveDialog(QWidget* parent, const TFileDialogSettings& settings) override;
+    std::optional<TFileChoice> RunSaveDialogFiltered(QWidget* parent, const TFileDialogSettings& settings) override;
+    void ShowMessage(QWidget* parent, const QString& text) override;
+    void ShowError(QWidget* parent, const QString& text) override;
+    void ShowModal(QDialog* dialog) override;
+
+private:
+    std::optional<QString> Answer(std::deque<std::optional<QString>>& answers, const TFileDialogSettings& settings,
+                                  bool save);
+};
