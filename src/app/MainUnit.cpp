@@ -6,6 +6,7 @@
 #include "PictureLabel.h"
 #include "Unit1.h"
 #include "editor/Views.h"
+#include "exchange/Exchange.h"
 #include "fontdata/Errors.h"
 #include "fontdata/Palette.h"
 
@@ -48,28 +49,6 @@ const TFileDialogSettings kSavePatchDialog{QStringLiteral("SavePatchDialog"), kB
 
 // Columns that Page Up / Page Down and Ctrl+Left / Ctrl+Right move.
 constexpr int FastStep = 10;
-// The clipboard refuses pictures larger than this on either side.
-constexpr int MaxClipboardSide = TEditSession::MaxPasteSide;
-
-QImage ToImage(const TBitmap32& bitmap)
-{
-    // Format_ARGB32 holds each pixel as 0xAARRGGBB, as TColor32 does, with
-    // the alpha kept apart from the colour: nothing is premultiplied away.
-    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32);
-    for (int y = 0; y < bitmap.Height(); ++y)
-        std::copy_n(bitmap.ScanLine(y), bitmap.Width(), reinterpret_cast<QRgb*>(image.scanLine(y)));
-    return image;
-}
-
-TBitmap32 FromImage(const QImage& source)
-{
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-    TBitmap32 bitmap(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y)
-        std::copy_n(reinterpret_cast<const QRgb*>(image.constScanLine(y)), image.width(), bitmap.ScanLine(y));
-    return bitmap;
-}
-
 template <class T>
 T* Place(T* widget, const char* name, int left, int top, int width, int height)
 {
@@ -193,7 +172,7 @@ void TMainForm::CopyToClipboard(bool wholeStrip)
     // Other programs get it as a picture (image/png and the rest of Qt's
     // image types on X11).
     auto* data = new QMimeData;
-    data->setImageData(ToImage(pixels));
+    data->setImageData(ToQImage(pixels));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -207,8 +186,9 @@ void TMainForm::PasteFromClipboard()
         dialogs_->ShowMessage(this, QStringLiteral("The clipboard holds no picture."));
         return;
     }
-    if (image.width() > MaxClipboardSide || image.height() > MaxClipboardSide
-        || !session_->Paste(FromImage(image)))
+    // Refused before it is converted: no copy is made of a picture that
+    // cannot be pasted.
+    if (!TEditSession::PasteFits(image.width(), image.height()) || !session_->Paste(FromQImage(image)))
         dialogs_->ShowMessage(this, QStringLiteral("The picture on the clipboard is too large to paste."));
 }
 

@@ -124,13 +124,9 @@ std::string Hex16(std::uint16_t value)
 // writer fails.
 std::vector<std::uint8_t> EncodePng(const TBitmap32& picture)
 {
-    // Format_ARGB32 holds each pixel as the 0xAARRGGBB word TColor32 is, and
-    // is not premultiplied, so no colour changes on the way.
-    QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32);
+    const QImage image = ToQImage(picture);
     if (image.isNull())
         throw EInputError("The picture is too large to encode as PNG.");
-    for (int y = 0; y < picture.Height(); ++y)
-        std::copy_n(picture.ScanLine(y), picture.Width(), reinterpret_cast<QRgb*>(image.scanLine(y)));
 
     QByteArray data;
     QBuffer buffer(&data);

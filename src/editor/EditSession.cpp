@@ -281,7 +281,7 @@ TBitmap32 TEditSession::CopyStrip() const
 
 bool TEditSession::Paste(const TBitmap32& picture)
 {
-    if (picture.Width() > MaxPasteSide || picture.Height() > MaxPasteSide)
+    if (!PasteFits(picture.Width(), picture.Height()))
         return false;
     EndStroke();
     TStroke paste;

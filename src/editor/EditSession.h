@@ -84,8 +84,10 @@ public:
     // Pastes `picture` with its top-left pixel on the edit window's top-left
     // cell; what lies past the strip's right edge or below row 6 is cut off.
     // Pixels go in unchanged. One undo step; marks the strip modified.
-    // A picture over MaxPasteSide pixels a side changes nothing: false.
+    // A picture over MaxPasteSide pixels a side (PasteFits false) changes
+    // nothing: false.
     static constexpr int MaxPasteSide = 4096;
+    static bool PasteFits(int width, int height) { return width <= MaxPasteSide && height <= MaxPasteSide; }
     bool Paste(const TBitmap32& picture);
 
     // ---- Editing --------------------------------------------------------
@@ -159,7 +161,6 @@ signals:
 private:
     friend class TStrokeStep;
     friend class TImportStep;
-
 
     void EndStroke();
     void RedrawAll();

@@ -86,13 +86,27 @@ TBitmap32 ReadWithQtReader(const std::vector<std::uint8_t>& bytes, const QByteAr
     image = image.convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())
         fail(QStringLiteral("the picture could not be converted to 32-bit pixels"));
+    return FromQImage(image);
+}
 
+QImage ToQImage(const TBitmap32& picture)
+{
+    QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    for (int y = 0; y < picture.Height(); ++y)
+        std::copy_n(picture.ScanLine(y), picture.Width(), reinterpret_cast<QRgb*>(image.scanLine(y)));
+    return image;
+}
+
+TBitmap32 FromQImage(const QImage& source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return TBitmap32();
     TBitmap32 picture(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        // Format_ARGB32 holds each pixel as 0xAARRGGBB, as TColor32 does.
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        std::copy_n(line, image.width(), picture.ScanLine(y));
-    }
+    for (int y = 0; y < image.height(); ++y)
+        std::copy_n(reinterpret_cast<const QRgb*>(image.constScanLine(y)), image.width(), picture.ScanLine(y));
     return picture;
 }
 

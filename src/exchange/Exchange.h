@@ -6,6 +6,7 @@
 #include "ExchangeCore.h"
 
 #include <QByteArray>
+#include <QImage>
 
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,14 @@ bool QtReadsFormat(const QByteArray& format);
 // otherwise; a picture over MaxPicturePixels throws the size refusal before
 // its pixels are allocated. Pixels a damaged file never sets are 0.
 TBitmap32 ReadWithQtReader(const std::vector<std::uint8_t>& bytes, const QByteArray& format);
+
+// A picture as a QImage of Format_ARGB32, which holds each pixel as the
+// 0xAARRGGBB word TColor32 is and keeps alpha apart from the colour (not
+// premultiplied), so no pixel changes on the way; a null image when it
+// cannot be allocated. And back from a QImage of any format; a null image
+// gives an empty picture.
+QImage ToQImage(const TBitmap32& picture);
+TBitmap32 FromQImage(const QImage& image);
 
 // QtReadsFormat and ReadWithQtReader as a TGeneralDecoder.
 const TGeneralDecoder& QtPictureDecoder();

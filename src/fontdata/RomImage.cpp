@@ -239,10 +239,6 @@ std::vector<std::uint8_t> RomFileBytes(const TFontData& data)
 void WriteFont(TFontData& data, const QString& ROMFile)
 {
     EncodeFontSets(data);
-    if (data.Layout == TRomLayout::Plain) {
-        WriteWholeFile(ROMFile, data.RomImage.data(), data.RomImage.size());
-        return;
-    }
     const std::vector<std::uint8_t> bytes = RomFileBytes(data);
     WriteWholeFile(ROMFile, bytes.data(), bytes.size());
 }

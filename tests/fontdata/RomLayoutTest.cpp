@@ -235,8 +235,8 @@ TEST(RomLayout, InterleaveAndChecksumMatchTheIndependentOnes)
     for (std::size_t size : {std::size_t(0), std::size_t(400), std::size_t(511), std::size_t(1025)})
         EXPECT_FALSE(HasHeaderChecksum(Bytes(size))) << size;
 
-    // Random images around the sums' inner steps: a word or two past a whole
-    // number of eight-byte steps, and past a whole number of 256 of those.
+    // Random images of many lengths: the sum must wrap the same way however
+    // many words there are.
     std::mt19937 rng(42);
     for (std::size_t tail : {std::size_t(0), std::size_t(2), std::size_t(4), std::size_t(6)})
         for (std::size_t steps : {std::size_t(0), std::size_t(1), std::size_t(255), std::size_t(256), std::size_t(513)}) {
