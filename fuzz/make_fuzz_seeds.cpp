@@ -65,15 +65,6 @@ TBitmap32 ExchangePictureOf(const TRelease& release, std::uint32_t seed)
     return BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap);
 }
 
-QImage ToQImage(const TBitmap32& picture)
-{
-    QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32);
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            image.setPixel(x, y, picture.Pixel(x, y));
-    return image;
-}
-
 // How a seed GIF is stored: its screen around the image, the image's
 // colour table, interlacing and a transparent colour number.
 struct TGifLayout {
