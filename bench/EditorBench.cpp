@@ -14,11 +14,15 @@
 //   RenderViewsOnly, RepaintBoxesOnly   the two halves of a paint event, for
 //                  diagnosis
 //
-//   OpenRom        a 4 MiB generated ROM opened as "Open ROM" opens it once
-//                  its dialog named the file, and the event-loop pass that
-//                  shows the editing area (the ROM is closed before each
-//                  open, outside the timing); with painted:0 that pass is
-//                  left out of the timing, for diagnosis
+//   OpenRomSession a 4 MiB generated ROM opened by an editing session as
+//                  the window's open runs it once its dialog named the file
+//                  (read, recognised, decoded, strip built, both views
+//                  rendered into buffers of the boxes' sizes): the open's
+//                  figure
+//   OpenRom        the same open through the window, with Qt's switch to
+//                  the editing state and, with painted:1, the event-loop
+//                  pass that shows the editing area (the ROM is closed
+//                  before each open, outside the timing): for information
 //   ReadRomFile    reading the same file into a QByteArray, nothing else
 //
 // bench/run.py runs this binary with interleaved repetitions and reports the

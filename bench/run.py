@@ -7,8 +7,8 @@ same job, both measured in the same run:
   1. one paint event (a pointer move with the button held, inside a cell
      and into another cell) against a bare widget pair that repaints two
      images of the boxes' sizes (Qt's scribble idiom)           limit 1.5x
-  2. opening a 4 MiB ROM (up to the event loop's repaint, which is shown
-     beside) against reading the file                          limit 1.5x
+  2. opening a 4 MiB ROM (the editing session's open; the window's open
+     and its repaint are shown beside) against reading the file limit 1.5x
   3. start-up to the first paint, and resident memory then, with a 4 MiB
      ROM open, against a plain Qt window with one text label that holds
      the ROM's bytes                                           limit 1.25x

@@ -12,12 +12,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A text that is no number.
-class EConvertError : public EEditorError {
-public:
-    using EEditorError::EEditorError;
-};
-
 // A file that cannot be opened, read, created or written.
 class EFileError : public EEditorError {
 public:
