@@ -23,6 +23,7 @@
 #include "MainUnit.h"
 #include "PaintBox32.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ViewOracle.h"
 #include "support/WindowControls.h"
 
 #include <QAction>
@@ -465,11 +466,12 @@ private:
         if (box->width() != drawn.Width() || box->height() != drawn.Height())
             return Fail(std::string(what) + " is not of the window's size");
         const TBitmap32& shown = box->Buffer();
-        for (int y = 0; y < drawn.Height(); ++y)
-            for (int x = 0; x < drawn.Width(); ++x)
-                if ((shown.Pixel(x, y) ^ drawn.Pixel(x, y)) & 0x00FFFFFFu)
-                    return Fail(std::string(what) + " pixel (" + std::to_string(x) + ", " + std::to_string(y)
-                                + ") is not what the session's signals drew");
+        if (shown == drawn)
+            return true;
+        std::string first;
+        if (const int count = CountShownDifferences(shown, drawn, drawn.Width(), drawn.Height(), &first); count > 0)
+            return Fail(std::to_string(count) + " pixels of " + what
+                        + " are not what the session's signals drew, the first at (" + first + ")");
         return true;
     }
 

@@ -1,5 +1,6 @@
 #include "SessionWatch.h"
 
+#include "ViewOracle.h"
 #include "editor/Views.h"
 #include "fontdata/FontSet.h"
 
@@ -7,22 +8,14 @@
 
 namespace {
 
-// Only the colour channels are shown; alpha plays no part on screen.
-constexpr TColor32 Shown(TColor32 c)
-{
-    return c & 0x00FFFFFFu;
-}
-
 std::string FirstDifference(const TBitmap32& got, const TBitmap32& want, int width, int height, const char* what)
 {
     if (got == want)
         return {};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (Shown(got.Pixel(x, y)) != Shown(want.Pixel(x, y)))
-                return std::string(what) + " pixel (" + std::to_string(x) + ", " + std::to_string(y)
-                       + ") differs from a fresh drawing of the session's state";
-    return {};
+    std::string first;
+    if (CountShownDifferences(got, want, width, height, &first) == 0)
+        return {};
+    return std::string(what) + " pixel (" + first + ") differs from a fresh drawing of the session's state";
 }
 
 } // namespace

@@ -42,7 +42,7 @@ int CountShownDifferences(const TBitmap32& shown, const TBitmap32& expected, int
     int count = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if ((shown.Pixel(x, y) & 0x00FFFFFFu) != (expected.Pixel(x, y) & 0x00FFFFFFu) && count++ == 0 && first)
+            if (ShownColor(shown.Pixel(x, y)) != ShownColor(expected.Pixel(x, y)) && count++ == 0 && first)
                 *first = std::to_string(x) + "," + std::to_string(y);
     return count;
 }

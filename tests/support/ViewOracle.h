@@ -14,6 +14,13 @@
 
 #include <string>
 
+// What the screen shows of a colour: its colour channels; alpha plays no
+// part there.
+constexpr TColor32 ShownColor(TColor32 c)
+{
+    return c & 0x00FFFFFFu;
+}
+
 // The colour of overview column `column` (0..166), row `row` (0..6).
 TColor32 ExpectedOverviewColumn(const TBitmap32& strip, int curPos, TColor32 back, int column, int row);
 
