@@ -402,7 +402,7 @@ private:
         if (choice <= 7) {
             // The document's own picture, now and then with a few pixels
             // changed: mostly an import that changes nothing, so no step.
-            TInkPicture picture = DocumentPicture();
+            TInkPicture picture = model_.ExchangePicture();
             if (Coin(2))
                 for (int i = Uniform(1, 3); i > 0; --i)
                     picture.At(Uniform(0, 391), Uniform(0, 13)) = Palette[std::size_t(Uniform(0, 9))].Code;
@@ -414,20 +414,6 @@ private:
         const auto [width, height] = NewPictureSize();
         const TPictureFormat format = TPictureFormat(Uniform(0, 2));
         ImportPicture(RandomPicture(width, height, Coin(16)), format);
-    }
-
-    // The exchange picture of the document as a save would see it.
-    TInkPicture DocumentPicture() const
-    {
-        const TInkFonts fonts = model_.AppliedFonts();
-        TInkPicture picture(392, 14, 1);
-        for (int y = 0; y < 7; ++y) {
-            for (int x = 0; x < 392; ++x)
-                picture.At(x, y) = fonts[0].At(x, y);
-            for (int x = 0; x < 368; ++x)
-                picture.At(x, y + 7) = fonts[1].At(x, y);
-        }
-        return picture;
     }
 
     void ImportFile(const QString& path, const TInkPicture& picture) override

@@ -443,12 +443,13 @@ std::vector<std::uint8_t> TEditModel::ExpectedRom(std::vector<std::uint8_t> base
 
 TInkPicture TEditModel::ExchangePicture() const
 {
+    const TInkFonts fonts = AppliedFonts();
     TInkPicture picture(392, 2 * Rows, 1);  // opaque black where Yellow ends
     for (int y = 0; y < Rows; ++y) {
-        for (int x = 0; x < Fonts[0].Width; ++x)
-            picture.At(x, y) = Fonts[0].At(x, y);
-        for (int x = 0; x < Fonts[1].Width; ++x)
-            picture.At(x, y + Rows) = Fonts[1].At(x, y);
+        for (int x = 0; x < fonts[0].Width; ++x)
+            picture.At(x, y) = fonts[0].At(x, y);
+        for (int x = 0; x < fonts[1].Width; ++x)
+            picture.At(x, y + Rows) = fonts[1].At(x, y);
     }
     return picture;
 }

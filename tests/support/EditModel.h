@@ -200,7 +200,8 @@ public:
     // `base` (a plain image) with both sets' nibbles replaced by the model's
     // codes and, when it was valid at open, the header checksum recomputed.
     std::vector<std::uint8_t> ExpectedRom(std::vector<std::uint8_t> base, const TRelease& release) const;
-    // The 392 x 14 exchange picture of the model's sets.
+    // The 392 x 14 exchange picture of the document: both sets with the
+    // strip applied, as an export writes them.
     TInkPicture ExchangePicture() const;
 
 private:
