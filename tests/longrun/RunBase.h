@@ -55,7 +55,6 @@ public:
     long RefusedSaves() const { return refusedSaves_; }
     long ExportsChecked() const { return exportsChecked_; }
     long PixelsPainted() const { return painted_; }
-    const TEditModel& Model() const { return model_; }
 
     // One random operation, then the comparison with the model.
     bool Step()

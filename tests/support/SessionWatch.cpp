@@ -33,7 +33,6 @@ TSessionWatch::TSessionWatch(const TEditSession& session, const TBoxSizes& sizes
         RenderOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, cursorStrip_, overview_, sizes_.OverviewWidth,
                        sizes_.OverviewHeight);
         overviewDrawn_ = true;
-        ++redraws_;
     }));
     connections_.push_back(QObject::connect(s, &TEditSession::EditBoxChanged, [this] {
         const TEditorState& ed = session_.Editor();
@@ -41,7 +40,6 @@ TSessionWatch::TSessionWatch(const TEditSession& session, const TBoxSizes& sizes
                       sizes_.EditBoxHeight);
         shownPen_ = ed.PenColor;
         editBoxDrawn_ = true;
-        ++redraws_;
     }));
     connections_.push_back(QObject::connect(s, &TEditSession::FontSetChanged, [this](FontSet set) { set_ = set; }));
     connections_.push_back(QObject::connect(s, &TEditSession::ItalicChanged, [this](bool on) { italic_ = on; }));

@@ -41,7 +41,6 @@ public:
     // The pictures as the signals left them (their top-left box-sized part).
     const TBitmap32& Overview() const { return overview_; }
     const TBitmap32& EditBox() const { return editBox_; }
-    long Redraws() const { return redraws_; }
 
 private:
     const TEditSession& session_;
@@ -52,7 +51,6 @@ private:
     mutable TBitmap32 freshCursorStrip_, freshOverview_, freshEditBox_;  // Check()'s drawings
     bool overviewDrawn_ = false, editBoxDrawn_ = false;
     TColor32 shownPen_ = 0;  // the pen at the last edit-box redraw
-    long redraws_ = 0;
 
     FontSet set_;
     bool italic_;
