@@ -10,11 +10,6 @@ namespace {
 // Not a colour any code has.
 constexpr TColor32 UncodedColor = Color32(0x12, 0x34, 0x56);
 
-int Offset(const TRelease& release, int set)
-{
-    return set == 0 ? release.MainFontOffset : release.YellowFontOffset;
-}
-
 // The header checksum lives in bytes 398-399 of an even-sized image of at
 // least 512 bytes.
 bool ChecksumValid(const std::vector<std::uint8_t>& image)
@@ -22,10 +17,6 @@ bool ChecksumValid(const std::vector<std::uint8_t>& image)
     return image.size() >= 512 && image.size() % 2 == 0
            && HeaderChecksumOf(image) == std::uint16_t(image[398] << 8 | image[399]);
 }
-
-} // namespace
-
-namespace {
 
 TColor32 ColorOfInk(int ink)
 {
@@ -117,9 +108,10 @@ void TEditModel::LoadRom(const std::vector<std::uint8_t>& rom, const TRelease& r
 {
     for (int set = 0; set < 2; ++set) {
         TInkPicture& font = Fonts[std::size_t(set)];
+        const int offset = release.FontOffset(FontSet(set));
         for (int y = 0; y < Rows; ++y)
             for (int x = 0; x < font.Width; ++x) {
-                const std::uint8_t byte = rom.at(std::size_t(Offset(release, set) + (y * font.Width + x) / 2));
+                const std::uint8_t byte = rom.at(std::size_t(offset + (y * font.Width + x) / 2));
                 font.At(x, y) = x % 2 == 0 ? byte >> 4 : byte & 15;
             }
     }
@@ -426,18 +418,16 @@ std::vector<std::uint8_t> TEditModel::ExpectedRom(std::vector<std::uint8_t> base
 {
     for (int set = 0; set < 2; ++set) {
         const TInkPicture& font = Fonts[std::size_t(set)];
+        const int offset = release.FontOffset(FontSet(set));
         for (int y = 0; y < Rows; ++y)
             for (int x = 0; x < font.Width; x += 2) {
                 const int left = InkCode(font.At(x, y)).value_or(0);
                 const int right = InkCode(font.At(x + 1, y)).value_or(0);
-                base.at(std::size_t(Offset(release, set) + (y * font.Width + x) / 2)) = std::uint8_t(left << 4 | right);
+                base.at(std::size_t(offset + (y * font.Width + x) / 2)) = std::uint8_t(left << 4 | right);
             }
     }
-    if (ChecksumValidAtOpen) {
-        const std::uint16_t sum = HeaderChecksumOf(base);
-        base.at(398) = std::uint8_t(sum >> 8);
-        base.at(399) = std::uint8_t(sum & 0xFF);
-    }
+    if (ChecksumValidAtOpen)
+        SetHeaderChecksum(base);
     return base;
 }
 
