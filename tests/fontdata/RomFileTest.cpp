@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
 
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
@@ -144,57 +147,109 @@ TEST_F(RomFile, FailedEncodeWritesNoFile)
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("target.rom")});
 }
 
+// ---- Reading only the sets ---------------------------------------------------------
 
-
-// Reading only the sets gives what a whole load gives, and the same outcomes
-// and refusals, for every kind of file.
-TEST_F(RomFile, ReadingOnlyTheSetsAgreesWithTheWholeLoad)
+// The outcome of a load as text: "Loaded", "WrongRom", or the error's type
+// and message.
+std::string OutcomeOf(const std::function<TLoadOutcome()>& load)
 {
-    std::vector<std::uint8_t> dump = MakeRom(ReleaseMK(), DefaultRomSize, 5);
-    dump = MakeCopierDump(dump, 6);
-    std::vector<std::uint8_t> wrong = MakeRom(ReleaseMK(), DefaultRomSize, 7);
-    wrong[SerialOffset] = 0;
-    struct TCase {
-        const char* Name;
-        std::vector<std::uint8_t> Bytes;
-        const char* Outcome;  // "Loaded", "WrongRom" or "throws"
-    };
-    const TCase cases[] = {
-        {"plain-g", MakeRom(ReleaseG(), DefaultRomSize, 3, TFontFill::AllCodes), "Loaded"},
-        {"plain-mk-exact", MakeRom(ReleaseMK(), std::size_t(ReleaseMK().YellowFontOffset + 1288), 4), "Loaded"},
-        {"copier-dump", dump, "Loaded"},
-        {"wrong", wrong, "WrongRom"},
-        {"serial-cut", std::vector<std::uint8_t>(390, 1), "WrongRom"},
-        {"too-short", MakeRom(ReleaseG(), std::size_t(ReleaseG().YellowFontOffset + 100), 8), "throws"},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const QString path = Path(c.Name);
-        WriteBytes(path.toStdString(), c.Bytes);
-        TFontData whole, sets;
-        std::string wholeOutcome, setsOutcome;
-        try {
-            wholeOutcome = LoadFont(whole, path) == TLoadOutcome::Loaded ? "Loaded" : "WrongRom";
-        } catch (const EEditorError&) {
-            wholeOutcome = "throws";
+    try {
+        return load() == TLoadOutcome::Loaded ? "Loaded" : "WrongRom";
+    } catch (const EFileError& e) {
+        return std::string("EFileError: ") + e.what();
+    } catch (const EInputError& e) {
+        return std::string("EInputError: ") + e.what();
+    }
+}
+
+std::string KindOf(const std::string& outcome)
+{
+    return outcome.substr(0, outcome.find(':'));
+}
+
+std::size_t FontsEnd(const TRelease& release)
+{
+    return std::size_t(release.YellowFontOffset) + std::size_t(FontSetLayout(FontSet::Yellow).Bytes);
+}
+
+// ReadFontSets promises LoadFont's outcomes and errors, with both sets
+// decoded. Both start from the fixture's loaded G image, so a refusal that
+// changed the sets or the offsets shows.
+class ReadingOnlyTheSets : public RomFile {
+protected:
+    // Reads `path` both ways and expects the same result, of kind `kind`.
+    void ExpectSameAsLoadFont(const QString& path, const std::string& kind)
+    {
+        TFontData whole = data, sets = data;
+        const std::string fromWhole = OutcomeOf([&] { return LoadFont(whole, path); });
+        const std::string fromSets = OutcomeOf([&] { return ReadFontSets(sets, path); });
+        EXPECT_EQ(KindOf(fromWhole), kind) << fromWhole;
+        EXPECT_EQ(fromSets, fromWhole);
+        if (kind == "Loaded" || kind == "WrongRom") {
+            EXPECT_EQ(sets.RomSerial, whole.RomSerial);
         }
-        try {
-            setsOutcome = ReadFontSets(sets, path) == TLoadOutcome::Loaded ? "Loaded" : "WrongRom";
-        } catch (const EEditorError&) {
-            setsOutcome = "throws";
-        }
-        EXPECT_EQ(wholeOutcome, c.Outcome);
-        EXPECT_EQ(setsOutcome, c.Outcome);
-        if (setsOutcome == "Loaded") {
-            EXPECT_TRUE(sets.MainFontBitmap == whole.MainFontBitmap);
-            EXPECT_TRUE(sets.YellowFontBitmap == whole.YellowFontBitmap);
-            EXPECT_EQ(sets.MainFontOffset, whole.MainFontOffset);
-            EXPECT_EQ(sets.YellowFontOffset, whole.YellowFontOffset);
-        } else {
-            EXPECT_TRUE(sets.MainFontBitmap == TFontData().MainFontBitmap) << "a refusal changed the sets";
+        EXPECT_EQ(sets.MainFontOffset, whole.MainFontOffset);
+        EXPECT_EQ(sets.YellowFontOffset, whole.YellowFontOffset);
+        EXPECT_TRUE(sets.MainFontBitmap == whole.MainFontBitmap);
+        EXPECT_TRUE(sets.YellowFontBitmap == whole.YellowFontBitmap);
+        if (kind != "Loaded") {
+            EXPECT_TRUE(sets.MainFontBitmap == data.MainFontBitmap) << "a refusal changed Main";
+            EXPECT_TRUE(sets.YellowFontBitmap == data.YellowFontBitmap) << "a refusal changed Yellow";
+            EXPECT_EQ(sets.MainFontOffset, ReleaseG().MainFontOffset);
         }
     }
-    EXPECT_THROW(ReadFontSets(data, Path("missing")), EFileError);
+};
+
+TEST_F(ReadingOnlyTheSets, GeneratedFilesGiveWhatLoadFontGives)
+{
+    Bytes changedSerial = MakeRom(ReleaseMK(), DefaultRomSize, 3);
+    changedSerial[SerialOffset + SerialLength - 1] ^= 1;
+    Bytes firstSerialByte = MakeRom(ReleaseMK(), DefaultRomSize, 7);
+    firstSerialByte[SerialOffset] = 0;
+    const struct {
+        const char* Name;
+        Bytes Rom;
+        const char* Kind;
+    } cases[] = {
+        {"MK release", MakeRom(ReleaseMK(), DefaultRomSize, 1, TFontFill::AllCodes), "Loaded"},
+        {"G release", MakeRom(ReleaseG(), DefaultRomSize, 3, TFontFill::AllCodes), "Loaded"},
+        {"G release, odd size", MakeRom(ReleaseG(), DefaultRomSize + 13, 2, TFontFill::AllCodes), "Loaded"},
+        {"MK copier's dump", MakeCopierDump(MakeRom(ReleaseMK(), DefaultRomSize, 5, TFontFill::AllCodes), 6),
+         "Loaded"},
+        {"last serial byte changed", changedSerial, "WrongRom"},
+        {"first serial byte changed", firstSerialByte, "WrongRom"},
+        {"empty file", {}, "WrongRom"},
+        {"ends just before the serial", MakeRom(ReleaseMK(), SerialOffset, 4), "WrongRom"},
+        {"ends inside the serial", MakeRom(ReleaseMK(), SerialOffset + 3, 4), "WrongRom"},
+        {"390 bytes of 1", Bytes(390, 1), "WrongRom"},
+        {"ends right after the serial", MakeRom(ReleaseG(), SerialOffset + SerialLength, 5), "EInputError"},
+        {"MK ends exactly where Yellow ends", MakeRom(ReleaseMK(), FontsEnd(ReleaseMK()), 6, TFontFill::AllCodes),
+         "Loaded"},
+        {"G ends exactly where Yellow ends", MakeRom(ReleaseG(), FontsEnd(ReleaseG()), 7, TFontFill::AllCodes),
+         "Loaded"},
+        {"MK one byte short of Yellow's end", MakeRom(ReleaseMK(), FontsEnd(ReleaseMK()) - 1, 8), "EInputError"},
+        {"G ends inside Yellow", MakeRom(ReleaseG(), std::size_t(ReleaseG().YellowFontOffset) + 100, 8), "EInputError"},
+        {"G ends inside Main", MakeRom(ReleaseG(), std::size_t(ReleaseG().MainFontOffset) + 10, 9), "EInputError"},
+        {"4 MiB and one byte", MakeRom(ReleaseMK(), 4 * 1024 * 1024 + 1, 10, TFontFill::AllCodes), "Loaded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(Path("game.rom").toStdString(), c.Rom);
+        ExpectSameAsLoadFont(Path("game.rom"), c.Kind);
+    }
+}
+
+TEST_F(ReadingOnlyTheSets, UnreadableFilesGiveLoadFontsErrors)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QFile big(Path("big.rom"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(MaxRomFileSize + 1));  // sparse: no data is written
+    big.close();
+    for (const char* name : {"missing.rom", "no-folder/x.rom", "folder", "big.rom"}) {
+        SCOPED_TRACE(name);
+        ExpectSameAsLoadFont(Path(name), "EFileError");
+    }
 }
 
 } // namespace
