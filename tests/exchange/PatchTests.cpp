@@ -50,14 +50,18 @@ struct TPatchFacts {
     std::vector<std::size_t> RecordStarts;  // IPS
     std::vector<std::size_t> RecordLengths; // IPS
     std::uint64_t SourceSize = 0, TargetSize = 0;  // BPS header
+    // BPS footer: the three CRC-32s as the patch stores them, checked by the
+    // tests against zlib's, not here.
+    std::uint32_t SourceCrc = 0, TargetCrc = 0, PatchCrc = 0;
 };
 
+// Applies a BPS patch and records its header and footer. Sizes and CRCs are
+// recorded, not checked, so that each test's expectations on them can fail;
+// ExpectBpsFooterAndSizes checks them all.
 TPatchFacts TinyBps(const Bytes& source, const Bytes& patch)
 {
     if (patch.size() < 16 || std::string(patch.begin(), patch.begin() + 4) != "BPS1")
         throw std::runtime_error("no BPS1");
-    if (ZlibCrc(patch.data(), patch.size() - 4) != ReadLE32(patch, patch.size() - 4))
-        throw std::runtime_error("patch CRC");
     std::size_t pos = 4;
     auto number = [&] {
         std::uint64_t value = 0, shift = 1;
@@ -74,8 +78,9 @@ TPatchFacts TinyBps(const Bytes& source, const Bytes& patch)
     facts.SourceSize = number();
     facts.TargetSize = number();
     pos += std::size_t(number());
-    if (facts.SourceSize != source.size() || ZlibCrc(source.data(), source.size()) != ReadLE32(patch, patch.size() - 12))
-        throw std::runtime_error("source");
+    facts.SourceCrc = ReadLE32(patch, patch.size() - 12);
+    facts.TargetCrc = ReadLE32(patch, patch.size() - 8);
+    facts.PatchCrc = ReadLE32(patch, patch.size() - 4);
     Bytes& out = facts.Target;
     std::int64_t sourceRel = 0, targetRel = 0;
     while (pos < patch.size() - 12) {
@@ -96,9 +101,19 @@ TPatchFacts TinyBps(const Bytes& source, const Bytes& patch)
                 out.push_back((data & 3) == 2 ? source.at(std::size_t(rel++)) : out.at(std::size_t(rel++)));
         }
     }
-    if (out.size() != facts.TargetSize || ZlibCrc(out.data(), out.size()) != ReadLE32(patch, patch.size() - 8))
-        throw std::runtime_error("target");
     return facts;
+}
+
+// What a BPS reader checks before it trusts a result: the header's sizes are
+// the source's and the result's, and the footer holds zlib's CRC-32 of the
+// source, of the result and of the patch before the last four bytes.
+void ExpectBpsFooterAndSizes(const TPatchFacts& facts, const Bytes& source, const Bytes& patch)
+{
+    EXPECT_EQ(facts.SourceSize, source.size());
+    EXPECT_EQ(facts.TargetSize, facts.Target.size());
+    EXPECT_EQ(facts.SourceCrc, ZlibCrc(source.data(), source.size()));
+    EXPECT_EQ(facts.TargetCrc, ZlibCrc(facts.Target.data(), facts.Target.size()));
+    EXPECT_EQ(facts.PatchCrc, ZlibCrc(patch.data(), patch.size() - 4));
 }
 
 TPatchFacts TinyIps(const Bytes& source, const Bytes& patch)
@@ -198,13 +213,21 @@ const TWriterCase kWriterCases[] = {
 
 void PrintTo(const TWriterCase& c, std::ostream* os) { *os << c.Name; }
 
-class PatchWriter : public ::testing::TestWithParam<TWriterCase> {};
+// The case's source and its changed copy, the target.
+class PatchWriter : public ::testing::TestWithParam<TWriterCase> {
+protected:
+    void SetUp() override
+    {
+        source = GetParam().Source();
+        target = source;
+        GetParam().Change(target);
+    }
+
+    Bytes source, target;
+};
 
 TEST_P(PatchWriter, BpsGivesTheTargetWithZlibsCrcs)
 {
-    const Bytes source = GetParam().Source();
-    Bytes target = source;
-    GetParam().Change(target);
     const Bytes patch = MakeBps(source, target);
 
     EXPECT_TRUE(ApplyBps(source, patch) == target);
@@ -213,16 +236,13 @@ TEST_P(PatchWriter, BpsGivesTheTargetWithZlibsCrcs)
     EXPECT_EQ(facts.SourceSize, source.size());
     EXPECT_EQ(facts.TargetSize, target.size());
     EXPECT_EQ(facts.LiteralBytes, DifferingBytes(source, target));  // only bytes that differ
-    EXPECT_EQ(ReadLE32(patch, patch.size() - 12), ZlibCrc(source.data(), source.size()));
-    EXPECT_EQ(ReadLE32(patch, patch.size() - 8), ZlibCrc(target.data(), target.size()));
-    EXPECT_EQ(ReadLE32(patch, patch.size() - 4), ZlibCrc(patch.data(), patch.size() - 4));
+    EXPECT_EQ(facts.SourceCrc, ZlibCrc(source.data(), source.size()));
+    EXPECT_EQ(facts.TargetCrc, ZlibCrc(target.data(), target.size()));
+    EXPECT_EQ(facts.PatchCrc, ZlibCrc(patch.data(), patch.size() - 4));
 }
 
 TEST_P(PatchWriter, IpsGivesTheTargetInRecordsOfChangedBytes)
 {
-    const Bytes source = GetParam().Source();
-    Bytes target = source;
-    GetParam().Change(target);
     const Bytes patch = MakeIps(source, target);
 
     EXPECT_TRUE(ApplyIps(source, patch) == target);
@@ -282,9 +302,12 @@ TEST(Patch, BpsNumbersAtTheirEdges)
         const Bytes source = Noise(size, std::uint32_t(size));
         Bytes target = source;
         target[size / 2] ^= 1;
-        const TPatchFacts facts = TinyBps(source, MakeBps(source, target));
+        const Bytes patch = MakeBps(source, target);
+        const TPatchFacts facts = TinyBps(source, patch);
         EXPECT_EQ(facts.SourceSize, size);
+        EXPECT_EQ(facts.TargetSize, size);
         EXPECT_TRUE(facts.Target == target) << size;
+        ExpectBpsFooterAndSizes(facts, source, patch);
     }
 }
 
@@ -299,7 +322,10 @@ TEST(Patch, IpsRefusesImagesPast16MiBAndSizeChanges)
     } catch (const EInputError& e) {
         EXPECT_NE(std::string(e.what()).find("16 MiB"), std::string::npos) << e.what();
     }
-    EXPECT_TRUE(TinyBps(big, MakeBps(big, changed)).Target == changed);
+    const Bytes bigBps = MakeBps(big, changed);
+    const TPatchFacts bigFacts = TinyBps(big, bigBps);
+    EXPECT_TRUE(bigFacts.Target == changed);
+    ExpectBpsFooterAndSizes(bigFacts, big, bigBps);
 
     // Exactly 16 MiB is addressable, its last byte included.
     big.pop_back();
@@ -396,7 +422,10 @@ TEST_F(WritePatchTest, APatchFromAnInterleavedFileTurnsThePlainImageIntoTheSaved
     const Bytes saved2 = UndumpCopierDump(ReadBytes(Path("saved2.rom").toStdString()));
     WritePatch(data, Path("fix.bps"), TPatchFormat::Bps);
     WritePatch(data, Path("fix.ips"), TPatchFormat::Ips);
-    EXPECT_TRUE(TinyBps(plain, ReadBytes(Path("fix.bps").toStdString())).Target == saved2);
+    const Bytes bps = ReadBytes(Path("fix.bps").toStdString());
+    const TPatchFacts facts = TinyBps(plain, bps);
+    EXPECT_TRUE(facts.Target == saved2);
+    ExpectBpsFooterAndSizes(facts, plain, bps);
     EXPECT_TRUE(TinyIps(plain, ReadBytes(Path("fix.ips").toStdString())).Target == saved2);
     EXPECT_TRUE(data.OpenedImage() == plain);
 }
@@ -429,7 +458,10 @@ TEST_F(WritePatchTest, RefusalsWriteNothing)
     }
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("game.rom")});
     WritePatch(data, Path("big.bps"), TPatchFormat::Bps);
-    EXPECT_TRUE(TinyBps(data.OpenedImage(), ReadBytes(Path("big.bps").toStdString())).Target == data.RomImage);
+    const Bytes bps = ReadBytes(Path("big.bps").toStdString());
+    const TPatchFacts facts = TinyBps(data.OpenedImage(), bps);
+    EXPECT_TRUE(facts.Target == data.RomImage);
+    ExpectBpsFooterAndSizes(facts, data.OpenedImage(), bps);
 }
 
 TEST_F(WritePatchTest, AnUnchangedRomGivesAPatchThatChangesNothing)
@@ -440,9 +472,11 @@ TEST_F(WritePatchTest, AnUnchangedRomGivesAPatchThatChangesNothing)
     WritePatch(data, Path("same.ips"), TPatchFormat::Ips);
     WritePatch(data, Path("same.bps"), TPatchFormat::Bps);
     EXPECT_EQ(ReadBytes(Path("same.ips").toStdString()), Bytes({'P', 'A', 'T', 'C', 'H', 'E', 'O', 'F'}));
-    const TPatchFacts bps = TinyBps(plain, ReadBytes(Path("same.bps").toStdString()));
+    const Bytes patch = ReadBytes(Path("same.bps").toStdString());
+    const TPatchFacts bps = TinyBps(plain, patch);
     EXPECT_TRUE(bps.Target == plain);
     EXPECT_EQ(bps.LiteralBytes, 0u);
+    ExpectBpsFooterAndSizes(bps, plain, patch);
 }
 
 } // namespace
