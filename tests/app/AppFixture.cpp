@@ -40,22 +40,9 @@ void ExpectSameEditor(const TEditorSnapshot& before, const TEditorSnapshot& afte
 std::vector<std::uint8_t> WithFontPixels(std::vector<std::uint8_t> rom, const TRelease& release,
                                          const std::vector<TFontPixel>& pixels)
 {
-    for (const TFontPixel& p : pixels) {
-        const int offset = release.FontOffset(p.Set);
-        std::uint8_t& byte = rom.at(std::size_t(offset + p.Row * FontSetLayout(p.Set).BytesPerRow + p.Column / 2));
-        if (p.Column % 2 == 0)
-            byte = std::uint8_t((p.Code << 4) | (byte & 0x0F));
-        else
-            byte = std::uint8_t((byte & 0xF0) | p.Code);
-    }
+    for (const TFontPixel& p : pixels)
+        SetFontNibble(rom, release, p.Set, p.Column, p.Row, p.Code);
     return rom;
-}
-
-int RomCode(const std::vector<std::uint8_t>& rom, const TRelease& release, FontSet set, int column, int row)
-{
-    const int offset = release.FontOffset(set);
-    const std::uint8_t byte = rom.at(std::size_t(offset + row * FontSetLayout(set).BytesPerRow + column / 2));
-    return column % 2 == 0 ? byte >> 4 : byte & 0x0F;
 }
 
 // ---- Fixture ------------------------------------------------------------------

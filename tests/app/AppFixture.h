@@ -57,14 +57,10 @@ struct TFontPixel {
     int Code;
 };
 
-// `rom` with the nibbles of the given font pixels replaced: byte offset =
-// set offset + row * bytes per row + column / 2, high nibble for an even
-// column.
+// `rom` with the nibbles of the given font pixels replaced (SetFontNibble of
+// support/RomFactory.h).
 std::vector<std::uint8_t> WithFontPixels(std::vector<std::uint8_t> rom, const TRelease& release,
                                          const std::vector<TFontPixel>& pixels);
-
-// The 4-bit code stored in `rom` for a font pixel.
-int RomCode(const std::vector<std::uint8_t>& rom, const TRelease& release, FontSet set, int column, int row);
 
 // The window's controls (TWindowControls) are members of the fixture.
 class AppFixture : public ::testing::Test, protected TWindowControls {

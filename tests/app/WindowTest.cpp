@@ -145,7 +145,7 @@ TEST_F(WindowTest, OpenDecodesBothSetsAndStartsOnMainAtColumnZero)
         ASSERT_EQ(bitmap.Width(), FontSetLayout(set).Width);
         for (int y = 0; y < FontHeight; ++y)
             for (int x = 0; x < bitmap.Width(); ++x, ++checked)
-                ASSERT_EQ(bitmap.Pixel(x, y), GetColor(RomCode(RomBytes, *Release, set, x, y)))
+                ASSERT_EQ(bitmap.Pixel(x, y), GetColor(FontNibble(RomBytes, *Release, set, x, y)))
                     << "set " << int(set) << " pixel (" << x << ", " << y << ")";
     }
     EXPECT_EQ(checked, (392 + 368) * 7);
@@ -327,7 +327,7 @@ TEST_F(WindowTest, SaveOverTheOpenedFileReplacesIt)
 {
     OpenGoodRom();
     ToggleItalic();  // upright: strip column x is font column x + 7
-    const int code = RomCode(RomBytes, *Release, FontSet::Main, 7 + 4, 2) == 3 ? 7 : 3;
+    const int code = FontNibble(RomBytes, *Release, FontSet::Main, 7 + 4, 2) == 3 ? 7 : 3;
     PickPen(code == 3 ? 2 : 5);  // Panel3 is code 3, Panel6 code 7
     PaintCell(4, 2);
 
@@ -357,7 +357,7 @@ TEST_F(WindowTest, InterleavedDumpOpensAndSavesInItsOwnLayout)
     }());
 
     ToggleItalic();  // upright: strip column x is font column x + 7
-    const int code = RomCode(plain, *Release, FontSet::Main, 7 + 4, 2) == 3 ? 7 : 3;
+    const int code = FontNibble(plain, *Release, FontSet::Main, 7 + 4, 2) == 3 ? 7 : 3;
     PickPen(code == 3 ? 2 : 5);  // Panel3 is code 3, Panel6 code 7
     PaintCell(4, 2);
     const QString out = TempPath(QStringLiteral("saved.smd"));

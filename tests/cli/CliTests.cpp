@@ -105,27 +105,15 @@ TFontData Decoded(const Bytes& rom)
 
 const std::array<const TRelease*, 2> Releases = {&ReleaseMK(), &ReleaseG()};
 
-// Where a picture pixel of the exchange layout lives in the ROM image:
-// the byte and whether it is the high (left) nibble.
-struct TNibble {
-    std::size_t Byte;
-    bool High;
+// The font pixel that picture pixel (x, y) of the exchange layout shows:
+// Main's rows on top, Yellow's below them, both from column 0.
+struct TSetPixel {
+    FontSet Set;
+    int Column, Row;
 };
-TNibble NibbleOf(const TRelease& release, int x, int y)
+TSetPixel PixelOfPicture(int x, int y)
 {
-    const FontSet set = y < FontHeight ? FontSet::Main : FontSet::Yellow;
-    const int row = y % FontHeight;
-    const int offset = release.FontOffset(set);
-    const std::size_t pixel = std::size_t(row) * std::size_t(FontSetLayout(set).Width) + std::size_t(x);
-    return {std::size_t(offset) + pixel / 2, pixel % 2 == 0};
-}
-int NibbleValue(const Bytes& rom, TNibble n)
-{
-    return n.High ? rom[n.Byte] >> 4 : rom[n.Byte] & 15;
-}
-void SetNibble(Bytes& rom, TNibble n, int code)
-{
-    rom[n.Byte] = n.High ? std::uint8_t((rom[n.Byte] & 0x0F) | (code << 4)) : std::uint8_t((rom[n.Byte] & 0xF0) | code);
+    return {y < FontHeight ? FontSet::Main : FontSet::Yellow, x, y % FontHeight};
 }
 
 int DifferingPixels(const QImage& image, const TBitmap32& picture)
@@ -344,16 +332,16 @@ TEST_F(QuillfontTest, ImportOfAnEditedPngChangesExactlyThoseNibbles)
 
         Bytes expected = rom;
         for (const auto& e : edits) {
-            const TNibble n = NibbleOf(*release, e.X, e.Y);
+            const TSetPixel p = PixelOfPicture(e.X, e.Y);
             // The next palette code after the pixel's own one, so every edit is a change.
-            const int old = NibbleValue(rom, n);
+            const int old = FontNibble(rom, *release, p.Set, p.Column, p.Row);
             std::size_t i = 0;
             while (i < Palette.size() && Palette[i].Code <= old)
                 ++i;
             const TPaletteEntry& now = Palette[i % Palette.size()];
             ASSERT_NE(now.Code, old);
             picture.setPixel(e.X, e.Y, now.Color);
-            SetNibble(expected, n, now.Code);
+            SetFontNibble(expected, *release, p.Set, p.Column, p.Row, now.Code);
         }
         picture.setPixel(380, 10, qRgb(0x12, 0x34, 0x56));  // black block: no code, ignored
         ASSERT_TRUE(picture.save(Path("edited.png")));
@@ -599,10 +587,10 @@ TEST_F(QuillfontTest, ImportWritesTheLayoutBackAndPatchesThePlainImage)
         QImage picture = LoadArgb(Path("fonts.png"));
         Bytes expected = rom.Plain;
         for (const auto& [x, y] : {std::pair{12, 3}, std::pair{200, 11}}) {
-            const TNibble n = NibbleOf(*c.Release, x, y);
-            const int code = NibbleValue(rom.Plain, n) == 1 ? 6 : 1;
+            const TSetPixel p = PixelOfPicture(x, y);
+            const int code = FontNibble(rom.Plain, *c.Release, p.Set, p.Column, p.Row) == 1 ? 6 : 1;
             picture.setPixel(x, y, GetColor(code));
-            SetNibble(expected, n, code);
+            SetFontNibble(expected, *c.Release, p.Set, p.Column, p.Row, code);
         }
         ASSERT_TRUE(picture.save(Path("edited.png")));
         if (c.Checksum == TChecksum::Valid)

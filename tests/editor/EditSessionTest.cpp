@@ -232,12 +232,8 @@ TEST_F(EditSessionTest, SavedBytesCarryThePaintOfBothSets)
     session.SaveRom(out);
 
     std::vector<std::uint8_t> expected = rom;
-    auto setNibble = [&](FontSet set, int column, int row, int code) {
-        const std::size_t at = std::size_t(ReleaseMK().FontOffset(set) + row * FontSetLayout(set).BytesPerRow + column / 2);
-        expected[at] = std::uint8_t(column % 2 == 0 ? (expected[at] & 0x0F) | (code << 4) : (expected[at] & 0xF0) | code);
-    };
-    setNibble(FontSet::Main, 50 + 1 + 7, 1, Palette[std::size_t(mainPanel)].Code);
-    setNibble(FontSet::Yellow, 2 + 7, 6, Palette[std::size_t(yellowPanel)].Code);
+    SetFontNibble(expected, ReleaseMK(), FontSet::Main, 50 + 1 + 7, 1, Palette[std::size_t(mainPanel)].Code);
+    SetFontNibble(expected, ReleaseMK(), FontSet::Yellow, 2 + 7, 6, Palette[std::size_t(yellowPanel)].Code);
     EXPECT_TRUE(ReadBytes(out.toStdString()) == expected);
     EXPECT_FALSE(session.Modified());
     EXPECT_TRUE(Ed().FontModified) << "a save leaves FontModified as it was";
@@ -530,14 +526,11 @@ TEST_F(EditSessionTest, CopiesHoldTheStripPixelsOfTheViewShown)
     const QString out = Path("pasted.rom");
     session.SaveRom(out);
     const std::vector<std::uint8_t> saved = ReadBytes(out.toStdString());
-    auto nibble = [&](FontSet set, int column, int row) {
-        const std::uint8_t byte =
-            saved[std::size_t(ReleaseMK().FontOffset(set) + row * FontSetLayout(set).BytesPerRow + column / 2)];
-        return column % 2 == 0 ? byte >> 4 : byte & 15;
-    };
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 10; ++x)
-            EXPECT_EQ(nibble(FontSet::Yellow, 200 + 7 + x, y), nibble(FontSet::Main, 40 + 7 + x, y)) << x << "," << y;
+            EXPECT_EQ(FontNibble(saved, ReleaseMK(), FontSet::Yellow, 200 + 7 + x, y),
+                      FontNibble(saved, ReleaseMK(), FontSet::Main, 40 + 7 + x, y))
+                << x << "," << y;
 }
 
 TEST_F(EditSessionTest, OversizePictureIsRefusedAndChangesNothing)

@@ -36,12 +36,9 @@ int NewCode(int old) { return old == 7 ? 8 : 7; }
 // Applies the edits to the image's bytes directly, as the expected result.
 Bytes EditBytes(Bytes image, const TRelease& release)
 {
-    for (const TEdit& e : kEdits) {
-        const int p = e.Row * FontSetLayout(e.Set).Width + e.Column;
-        std::uint8_t& byte = image[std::size_t(release.FontOffset(e.Set) + p / 2)];
-        byte = p % 2 == 0 ? std::uint8_t((NewCode(byte >> 4) << 4) | (byte & 15))
-                          : std::uint8_t((byte & 0xF0) | NewCode(byte & 15));
-    }
+    for (const TEdit& e : kEdits)
+        SetFontNibble(image, release, e.Set, e.Column, e.Row,
+                      NewCode(FontNibble(image, release, e.Set, e.Column, e.Row)));
     return image;
 }
 

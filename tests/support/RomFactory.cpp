@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 std::vector<std::uint8_t> MakeRom(const TRelease& release, std::size_t size, std::uint32_t seed, TFontFill fill)
 {
@@ -73,6 +74,35 @@ void SetHeaderChecksum(std::vector<std::uint8_t>& image, bool valid)
     const std::uint16_t sum = std::uint16_t(HeaderChecksumOf(image) + (valid ? 0 : 0x0101));
     image.at(398) = std::uint8_t(sum >> 8);
     image.at(399) = std::uint8_t(sum & 0xFF);
+}
+
+namespace {
+
+// The byte of a font pixel and whether it is the high nibble. The widths are
+// the sets' pixel widths, written here rather than taken from the editor.
+std::pair<std::size_t, bool> FontNibblePlace(const TRelease& release, FontSet set, int column, int row)
+{
+    const int width = set == FontSet::Main ? 392 : 368;
+    if (column < 0 || column >= width || row < 0 || row >= FontHeight)
+        throw std::out_of_range("no such font pixel");
+    const int pixel = row * width + column;
+    return {std::size_t(release.FontOffset(set)) + std::size_t(pixel / 2), pixel % 2 == 0};
+}
+
+} // namespace
+
+int FontNibble(const std::vector<std::uint8_t>& image, const TRelease& release, FontSet set, int column, int row)
+{
+    const auto [at, high] = FontNibblePlace(release, set, column, row);
+    return high ? image.at(at) >> 4 : image.at(at) & 0x0F;
+}
+
+void SetFontNibble(std::vector<std::uint8_t>& image, const TRelease& release, FontSet set, int column, int row,
+                   int code)
+{
+    const auto [at, high] = FontNibblePlace(release, set, column, row);
+    std::uint8_t& byte = image.at(at);
+    byte = high ? std::uint8_t(((code & 0x0F) << 4) | (byte & 0x0F)) : std::uint8_t((byte & 0xF0) | (code & 0x0F));
 }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)

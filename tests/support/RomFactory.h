@@ -38,6 +38,16 @@ std::uint16_t HeaderChecksumOf(const std::vector<std::uint8_t>& image);
 // is false, a value that differs from it.
 void SetHeaderChecksum(std::vector<std::uint8_t>& image, bool valid = true);
 
+// The 4-bit code of font pixel (column, row) of `set` in a plain image of
+// `release`, worked out apart from the editor's codec: a set is stored row by
+// row, top row first, its width's pixels a row and two a byte, so the pixel
+// is in byte set offset + (row * width + column) / 2, in the high nibble for
+// an even column. Columns and rows count from 0 at the set's top left.
+int FontNibble(const std::vector<std::uint8_t>& image, const TRelease& release, FontSet set, int column, int row);
+// Stores `code` (0..15) as that pixel's nibble, the byte's other nibble kept.
+void SetFontNibble(std::vector<std::uint8_t>& image, const TRelease& release, FontSet set, int column, int row,
+                   int code);
+
 // Writes bytes to a file (test set-up; no atomic rename).
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
