@@ -350,31 +350,26 @@ protected:
     // back as opaque black, code 1, and `picture` is changed to say so.
     QString WritePicture(TInkPicture& picture, TPictureFormat format)
     {
-        QImage image(picture.Width, picture.Height, QImage::Format_ARGB32);
+        TBitmap32 bitmap(picture.Width, picture.Height);
         for (int y = 0; y < picture.Height; ++y)
             for (int x = 0; x < picture.Width; ++x)
-                image.setPixel(x, y, InkColor(picture.At(x, y)));
+                bitmap.SetPixel(x, y, InkColor(picture.At(x, y)));
         QString path;
         switch (format) {
-        case TPictureFormat::Bmp32: {
+        case TPictureFormat::Bmp32:
             path = folder_ + QStringLiteral("/picture32.bmp");
-            TBitmap32 bitmap(picture.Width, picture.Height);
-            for (int y = 0; y < picture.Height; ++y)
-                for (int x = 0; x < picture.Width; ++x)
-                    bitmap.SetPixel(x, y, InkColor(picture.At(x, y)));
             WriteBytes(path.toStdString(), EncodeBmp32(bitmap));
             break;
-        }
         case TPictureFormat::Bmp24:
             path = folder_ + QStringLiteral("/picture24.bmp");
-            image.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
+            ToQImage(bitmap).convertToFormat(QImage::Format_RGB888).save(path, "BMP");
             for (int& ink : picture.Inks)
                 if (ink == InkNoPen)
                     ink = 1;
             break;
         case TPictureFormat::Png:
             path = folder_ + QStringLiteral("/picture.png");
-            image.save(path, "PNG");
+            ToQImage(bitmap).save(path, "PNG");
             break;
         }
         return path;

@@ -38,7 +38,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,7 +75,7 @@ public:
     TLongRunDriver(TMainForm& form, TScriptedDialogs& dialogs, const QString& folder, std::vector<std::uint8_t> rom,
                    const TRelease& release, std::uint32_t seed)
         : TRunBase(folder, release, seed, Weights, 16), form_(form), dialogs_(dialogs),
-          original_(std::move(rom)), watch_(std::make_unique<TSessionWatch>(form.Session()))
+          original_(std::move(rom))
     {
     }
 
@@ -443,7 +442,7 @@ private:
     // ---- checks ------------------------------------------------------------------
     bool Check() override
     {
-        if (!CheckSession(form_.Session(), *watch_, "the undo stack's",
+        if (!CheckSession(form_.Session(), watch_, "the undo stack's",
                           {{c_.ScrollBar1->value(), model_.CurPos, "the scroll position"},
                            {c_.ScrollBar1->maximum(), model_.ScrollMax(), "the scroll maximum"},
                            {c_.FontSetCombobox->currentIndex(), model_.ActiveSet, "the selector's item"},
@@ -455,8 +454,8 @@ private:
         // The boxes show what the session's signals called for, and that is
         // what the session holds (the watch, in CheckSession, compares it
         // with a fresh drawing).
-        if (!SameBox(c_.FontPaintBox, watch_->Overview(), "the overview")
-            || !SameBox(c_.EditPaintBox, watch_->EditBox(), "the edit box"))
+        if (!SameBox(c_.FontPaintBox, watch_.Overview(), "the overview")
+            || !SameBox(c_.EditPaintBox, watch_.EditBox(), "the edit box"))
             return false;
         return true;
     }
@@ -480,7 +479,7 @@ private:
     TMainForm& form_;
     TScriptedDialogs& dialogs_;
     std::vector<std::uint8_t> original_;
-    std::unique_ptr<TSessionWatch> watch_;
+    TSessionWatch watch_{form_.Session()};  // after form_, whose session it watches
 
     TWindowControls c_;
 
