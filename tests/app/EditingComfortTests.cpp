@@ -6,6 +6,7 @@
 
 #include "PaintBox32.h"
 #include "fontdata/Palette.h"
+#include "support/PaletteChoice.h"
 #include "support/RomFactory.h"
 
 #include <QAction>
@@ -87,20 +88,6 @@ protected:
     {
         const QPoint p = CellCentre(column, row);
         return Rgb(EditPaintBox->Buffer().Pixel(p.x(), p.y()));
-    }
-
-    // A palette panel whose colour is none of `colours`.
-    static int PanelNotIn(const std::vector<TColor32>& colours)
-    {
-        for (int i = 0; i < 10; ++i) {
-            bool used = false;
-            for (TColor32 c : colours)
-                used = used || Rgb(c) == Rgb(Palette[std::size_t(i)].Color);
-            if (!used)
-                return i;
-        }
-        ADD_FAILURE() << "every palette colour is in use";
-        return 0;
     }
 
     void ExpectViewsMatchState()

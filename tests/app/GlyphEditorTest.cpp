@@ -6,6 +6,7 @@
 #include "ColorPanel.h"
 #include "PaintBox32.h"
 #include "fontdata/Palette.h"
+#include "support/PaletteChoice.h"
 #include "support/RomFactory.h"
 
 #include <QCheckBox>
@@ -34,16 +35,6 @@ protected:
         return Form->Session().Editor().WorkStrip.Pixel(Form->Session().Editor().CurPos + column, row);
     }
 
-    // A palette panel whose colour differs from the strip pixel of a cell,
-    // so that painting it shows.
-    int PanelDifferingFrom(int column, int row, int avoidPanel = -1) const
-    {
-        for (int i = 0; i < 10; ++i)
-            if (i != avoidPanel && Palette[std::size_t(i)].Color != StripPixel(column, row))
-                return i;
-        return -1;
-    }
-
     // The strip as it is now with the given cells of the edit window set.
     struct TCellColor {
         int Column, Row;
@@ -62,7 +53,7 @@ protected:
 TEST_F(GlyphEditorTest, ClickPaintsTheCellOnceAndSetsFontModified)
 {
     ScrollTo(40);
-    const int panel = PanelDifferingFrom(3, 2);
+    const int panel = PanelNotIn({StripPixel(3, 2)});
     PickPen(panel);
     const TBitmap32 before = Form->Session().Editor().WorkStrip;
     const TBitmap32 fontBefore = Form->Session().Fonts().MainFontBitmap;
@@ -81,7 +72,7 @@ TEST_F(GlyphEditorTest, ClickPaintsTheCellOnceAndSetsFontModified)
 
 TEST_F(GlyphEditorTest, DragPaintsEveryReportedCellAndTheLastOnceMoreAtRelease)
 {
-    const int first = PanelDifferingFrom(3, 2);
+    const int first = PanelNotIn({StripPixel(3, 2)});
     PickPen(first);
     const TColor32 pen1 = Palette[std::size_t(first)].Color;
     const TBitmap32 before = Form->Session().Editor().WorkStrip;
@@ -96,7 +87,7 @@ TEST_F(GlyphEditorTest, DragPaintsEveryReportedCellAndTheLastOnceMoreAtRelease)
 
     // Another pen just before the release shows that the release paints
     // the last cell again.
-    const int second = PanelDifferingFrom(3, 2, first);
+    const int second = PanelNotIn({StripPixel(3, 2), Palette[std::size_t(first)].Color});
     const TColor32 pen2 = Palette[std::size_t(second)].Color;
     Form->Session().PickPen(second);
     QTest::mouseRelease(EditPaintBox, Qt::LeftButton, {}, CellCentre(3, 2));
@@ -123,7 +114,7 @@ TEST_P(DragOutTest, PaintsTheNearestEdgeCell)
 {
     const TDragOut& c = GetParam();
     ScrollTo(100);
-    const int panel = PanelDifferingFrom(c.Column, c.Row);
+    const int panel = PanelNotIn({StripPixel(c.Column, c.Row)});
     PickPen(panel);
     const TColor32 pen = Palette[std::size_t(panel)].Color;
     const TBitmap32 before = Form->Session().Editor().WorkStrip;
@@ -135,7 +126,7 @@ TEST_P(DragOutTest, PaintsTheNearestEdgeCell)
     EXPECT_TRUE(Form->Session().Editor().WorkStrip == StripWith(before, {{c.Column, c.Row, pen}}));
     EXPECT_EQ(CursorLabel(), QString::fromLatin1(c.Label));
 
-    Form->Session().PickPen(PanelDifferingFrom(c.Column, c.Row, panel));
+    Form->Session().PickPen(PanelNotIn({StripPixel(c.Column, c.Row), Palette[std::size_t(panel)].Color}));
     QTest::mouseRelease(EditPaintBox, Qt::LeftButton, {}, c.Outside);
     EXPECT_TRUE(Form->Session().Editor().WorkStrip == StripWith(before, {{c.Column, c.Row, pen}}))
         << "a release outside the box is no click";
@@ -152,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GlyphEditorTest, OtherButtonPaintsOnlyWhenMovedWhileHeld)
 {
-    const int panel = PanelDifferingFrom(6, 4);
+    const int panel = PanelNotIn({StripPixel(6, 4)});
     PickPen(panel);
     const TColor32 pen = Palette[std::size_t(panel)].Color;
     const TBitmap32 before = Form->Session().Editor().WorkStrip;
@@ -178,7 +169,7 @@ TEST_F(GlyphEditorTest, OtherButtonPaintsOnlyWhenMovedWhileHeld)
 
 TEST_F(GlyphEditorTest, LeavingRemovesThePreviewAndKeepsTheLabel)
 {
-    const int panel = PanelDifferingFrom(3, 2);
+    const int panel = PanelNotIn({StripPixel(3, 2)});
     PickPen(panel);
     const TColor32 pen = Palette[std::size_t(panel)].Color;
     const QPoint centre = CellCentre(3, 2);
@@ -329,7 +320,7 @@ TEST_P(SetSwitchTest, AppliesOnlyAfterPaintingAndOpensTheNewSetAtColumnZero)
 {
     const bool painted = GetParam();
     ScrollTo(30);
-    const int panel = PanelDifferingFrom(4, 5);
+    const int panel = PanelNotIn({StripPixel(4, 5)});
     const TColor32 pen = Palette[std::size_t(panel)].Color;
     const TBitmap32 fontBefore = Form->Session().Fonts().MainFontBitmap;
     if (painted) {
@@ -375,7 +366,7 @@ TEST_P(SelectorInputTest, SwitchesOnlyWhenTheItemChanges)
 {
     const TSelectorInput& c = GetParam();
     ScrollTo(12);
-    PickPen(PanelDifferingFrom(1, 1));
+    PickPen(PanelNotIn({StripPixel(1, 1)}));
     PaintCell(1, 1);
     const TEditorSnapshot before = Snapshot();
 
@@ -416,7 +407,7 @@ TEST_F(GlyphEditorTest, SaveAppliesTheStripEvenWhenItsDialogIsCancelled)
 {
     ToggleItalic();
     ScrollTo(50);
-    const int panel = PanelDifferingFrom(7, 3);
+    const int panel = PanelNotIn({StripPixel(7, 3)});
     PickPen(panel);
     PaintCell(7, 3);
     const TBitmap32 fontBefore = Form->Session().Fonts().MainFontBitmap;

@@ -9,6 +9,7 @@
 #include "exchange/Exchange.h"
 #include "exchange/Patch.h"
 #include "fontdata/Palette.h"
+#include "support/PaletteChoice.h"
 #include "support/RomFactory.h"
 
 #include <QAction>
@@ -61,13 +62,6 @@ protected:
             for (int x = 0; x < image.width(); ++x)
                 pixels.SetPixel(x, y, image.pixel(x, y));
         return pixels;
-    }
-
-    // A palette panel whose colour differs from the edit-window cell's.
-    int PanelChanging(int column, int row) const
-    {
-        const TColor32 now = Ed().WorkStrip.Pixel(Ed().CurPos + column, row) & 0x00FFFFFFu;
-        return (Palette[0].Color & 0x00FFFFFFu) == now ? 1 : 0;
     }
 
     static TBitmap32 Cut(const TBitmap32& strip, int left, int width)
@@ -299,8 +293,7 @@ TEST_F(KeysTest, PasteChangesExactlyTheCoveredCellsAndTheSavedNibbles)
     std::vector<TFontPixel> expected;
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) {
-            const TColor32 old = before.Pixel(200 + x, y) & 0x00FFFFFFu;
-            const TPaletteEntry& e = (Palette[2].Color & 0x00FFFFFFu) == old ? Palette[3] : Palette[2];
+            const TPaletteEntry& e = Palette[std::size_t(PanelNotIn({before.Pixel(200 + x, y)}))];
             picture.SetPixel(x, y, e.Color);
             expected.push_back({FontSet::Yellow, 200 + x + 7, y, e.Code});
         }
@@ -364,7 +357,7 @@ TEST_F(KeysTest, SavePatchWritesWhatTurnsTheOpenedRomIntoTheSavedOne)
     EXPECT_FALSE(savePatch->isEnabled());
     OpenGoodRom();
     EXPECT_TRUE(savePatch->isEnabled());
-    PickPen(PanelChanging(2, 2));
+    PickPen(PanelNotIn({Ed().WorkStrip.Pixel(Ed().CurPos + 2, 2)}));
     PaintCell(2, 2);
 
     // Cancelled: nothing written, but the strip went into its set.

@@ -6,6 +6,7 @@
 #include "editor/WorkStrip.h"
 #include "exchange/ExchangeCore.h"
 #include "fontdata/Palette.h"
+#include "support/PaletteChoice.h"
 #include "support/RomFactory.h"
 
 #include <QFileInfo>
@@ -52,8 +53,7 @@ protected:
     // edit-window cell, so that painting it is a change.
     int PanelChanging(int column, int row) const
     {
-        const TColor32 now = Ed().WorkStrip.Pixel(Ed().CurPos + column, row) & 0x00FFFFFFu;
-        return (Palette[0].Color & 0x00FFFFFFu) == now ? 1 : 0;
+        return PanelNotIn({Ed().WorkStrip.Pixel(Ed().CurPos + column, row)});
     }
 
     // The font column that strip column x of `row` shows in the current view.
@@ -169,7 +169,7 @@ TEST_F(EditSessionTest, ImportReturnsToMainAtZeroAndDropsUnappliedPainting)
 {
     // An export of the opened fonts with one Yellow pixel changed.
     TBitmap32 yellow = opened.YellowFontBitmap;
-    const TColor32 newColor = yellow.Pixel(40, 2) == Palette[0].Color ? Palette[1].Color : Palette[0].Color;
+    const TColor32 newColor = Palette[std::size_t(PanelNotIn({yellow.Pixel(40, 2)}))].Color;
     yellow.SetPixel(40, 2, newColor);
     const QString picture = Path("fonts.bmp");
     ExportBMP(opened.MainFontBitmap, yellow, picture);
@@ -346,11 +346,7 @@ TEST_F(EditSessionTest, UndoAndRedoPastTheEndsDoNothing)
 
 TEST_F(EditSessionTest, StrokeThatChangesNothingIsNoStep)
 {
-    const TColor32 now = Ed().WorkStrip.Pixel(6, 2);
-    int same = -1;
-    for (int i = 0; i < 10; ++i)
-        if ((Palette[std::size_t(i)].Color & 0x00FFFFFFu) == (now & 0x00FFFFFFu))
-            same = i;
+    const int same = PanelOf(Ed().WorkStrip.Pixel(6, 2));
     ASSERT_GE(same, 0) << "a generated ROM holds palette colours only";
     Click(6, 2, same);
     EXPECT_EQ(session.History()->count(), 0);
