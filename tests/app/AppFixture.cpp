@@ -6,14 +6,11 @@
 #include "support/RomFactory.h"
 #include "support/ViewOracle.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QDialog>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>

@@ -3,35 +3,21 @@
 // generated ROM file in a temporary folder.
 #pragma once
 
-#include "DialogSeam.h"
 #include "MainUnit.h"
 #include "fontdata/RomImage.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowControls.h"
 
 #include <QPoint>
-#include <QStringList>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
-
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QDialog;
-class QLabel;
-class QPushButton;
-class QScrollBar;
-class TColorPanel;
-class TPaintBox32;
 
 // What the editor holds, for "nothing changed" checks.
 struct TEditorSnapshot {

@@ -79,7 +79,7 @@ struct TShortcutCase {
     const char* Caption;   // as shown, mnemonic marks left out
     QKeySequence Keys;
     bool Editing;          // pressed while a ROM is open
-    std::function<void(KeysTest&, TScriptedDialogs&, TMainForm&)> Expect;
+    std::function<void(TScriptedDialogs&, TMainForm&)> Expect;
 };
 
 void PrintTo(const TShortcutCase& c, std::ostream* os) { *os << c.Name; }
@@ -104,7 +104,7 @@ TEST_P(ShortcutTest, ShownInTheMenuAndRunsItsCommand)
     Dialogs->SaveAnswers.push_back(std::nullopt);
     const QKeyCombination keys = c.Keys[0];
     Type(int(keys.key()), keys.keyboardModifiers());
-    c.Expect(*this, *Dialogs, *Form);
+    c.Expect(*Dialogs, *Form);
 }
 
 bool Asked(const TScriptedDialogs& d, const char* dialog)
@@ -114,22 +114,22 @@ bool Asked(const TScriptedDialogs& d, const char* dialog)
 
 const TShortcutCase kShortcuts[] = {
     {"OpenROM1", "Open ROM", QKeySequence(Qt::CTRL | Qt::Key_O), false,
-     [](KeysTest&, TScriptedDialogs& d, TMainForm&) { EXPECT_TRUE(Asked(d, "OpenDialog1")); }},
+     [](TScriptedDialogs& d, TMainForm&) { EXPECT_TRUE(Asked(d, "OpenDialog1")); }},
     {"SaveROM1", "Save ROM", QKeySequence(Qt::CTRL | Qt::Key_S), true,
-     [](KeysTest&, TScriptedDialogs& d, TMainForm&) { EXPECT_TRUE(Asked(d, "SaveDialog1")); }},
+     [](TScriptedDialogs& d, TMainForm&) { EXPECT_TRUE(Asked(d, "SaveDialog1")); }},
     {"CloseROM1", "Close ROM", QKeySequence(Qt::CTRL | Qt::Key_W), true,
-     [](KeysTest&, TScriptedDialogs&, TMainForm& f) { EXPECT_FALSE(f.Session().Editing()); }},
+     [](TScriptedDialogs&, TMainForm& f) { EXPECT_FALSE(f.Session().Editing()); }},
     {"ExportBMP1", "Export BMP", QKeySequence(Qt::CTRL | Qt::Key_E), true,
-     [](KeysTest&, TScriptedDialogs& d, TMainForm&) { EXPECT_TRUE(Asked(d, "SaveDialog2")); }},
+     [](TScriptedDialogs& d, TMainForm&) { EXPECT_TRUE(Asked(d, "SaveDialog2")); }},
     {"ImportBMP1", "Import BMP", QKeySequence(Qt::CTRL | Qt::Key_I), true,
-     [](KeysTest&, TScriptedDialogs& d, TMainForm&) { EXPECT_TRUE(Asked(d, "OpenDialog2")); }},
+     [](TScriptedDialogs& d, TMainForm&) { EXPECT_TRUE(Asked(d, "OpenDialog2")); }},
     {"About1", "About", QKeySequence(Qt::Key_F1), false,
-     [](KeysTest&, TScriptedDialogs& d, TMainForm&) {
+     [](TScriptedDialogs& d, TMainForm&) {
          ASSERT_EQ(d.ModalDialogs.size(), 1u);
          EXPECT_NE(qobject_cast<TForm1*>(d.ModalDialogs[0]), nullptr);
      }},
     {"Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), false,
-     [](KeysTest&, TScriptedDialogs&, TMainForm& f) { EXPECT_FALSE(f.isVisible()); }},
+     [](TScriptedDialogs&, TMainForm& f) { EXPECT_FALSE(f.isVisible()); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ShortcutTest, ::testing::ValuesIn(kShortcuts),

@@ -94,7 +94,7 @@ TEST_F(EditSessionTest, OpenShowsMainAtColumnZeroInTheCurrentView)
 
 struct TRuleCase {
     const char* Name;
-    std::function<void(EditSessionTest&, TEditSession&)> Actions;
+    std::function<void(TEditSession&)> Actions;
     FontSet Set;
     bool Italic;
     int CurPos;
@@ -118,7 +118,7 @@ TEST_P(SessionRules, EndInTheirSceneAndApplyAsTheRulesSay)
     ASSERT_NE(session.Fonts().MainFontBitmap.Pixel(fontColumn, 5), Palette[std::size_t(panel)].Color)
         << "painting reaches the set only when applied";
 
-    c.Actions(*this, session);
+    c.Actions(session);
 
     ExpectScene(c.Set, c.Italic, c.CurPos);
     EXPECT_EQ(session.Fonts().MainFontBitmap.Pixel(fontColumn, 5) == Palette[std::size_t(panel)].Color,
@@ -128,28 +128,26 @@ TEST_P(SessionRules, EndInTheirSceneAndApplyAsTheRulesSay)
 }
 
 const TRuleCase kRules[] = {
-    {"ItalicToggleApplies", [](EditSessionTest&, TEditSession& s) { s.SetItalic(false); }, FontSet::Main, false, 30,
-     true},
-    {"SetSwitchAfterPaintingApplies", [](EditSessionTest&, TEditSession& s) { s.SelectFontSet(FontSet::Yellow); },
-     FontSet::Yellow, true, 0, true},
-    {"ScrollAppliesNothing", [](EditSessionTest&, TEditSession& s) { s.ScrollTo(200); }, FontSet::Main, true, 200,
-     false},
-    {"BeginSaveApplies", [](EditSessionTest&, TEditSession& s) { s.BeginSave(); }, FontSet::Main, true, 30, true},
-    {"CloseKeepsEverything", [](EditSessionTest&, TEditSession& s) { s.CloseRom(); }, FontSet::Main, true, 30, false},
+    {"ItalicToggleApplies", [](TEditSession& s) { s.SetItalic(false); }, FontSet::Main, false, 30, true},
+    {"SetSwitchAfterPaintingApplies", [](TEditSession& s) { s.SelectFontSet(FontSet::Yellow); }, FontSet::Yellow,
+     true, 0, true},
+    {"ScrollAppliesNothing", [](TEditSession& s) { s.ScrollTo(200); }, FontSet::Main, true, 200, false},
+    {"BeginSaveApplies", [](TEditSession& s) { s.BeginSave(); }, FontSet::Main, true, 30, true},
+    {"CloseKeepsEverything", [](TEditSession& s) { s.CloseRom(); }, FontSet::Main, true, 30, false},
     {"CurPosClampedByTheUprightView",
-     [](EditSessionTest&, TEditSession& s) {
+     [](TEditSession& s) {
          s.ScrollTo(373);
          s.SetItalic(false);
      },
      FontSet::Main, false, 372, true},
     {"ScrollClampsBothWays",
-     [](EditSessionTest&, TEditSession& s) {
+     [](TEditSession& s) {
          s.ScrollTo(-5);
          s.ScrollTo(1000);
      },
      FontSet::Main, true, 373, false},
-    {"ByteOtherThanZeroIsYellow", [](EditSessionTest&, TEditSession& s) { s.SelectFontSet(FontSetOfByte(255)); },
-     FontSet::Yellow, true, 0, true},
+    {"ByteOtherThanZeroIsYellow", [](TEditSession& s) { s.SelectFontSet(FontSetOfByte(255)); }, FontSet::Yellow,
+     true, 0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SessionRules, ::testing::ValuesIn(kRules),
