@@ -312,11 +312,14 @@ TEST_F(GlyphEditorTest, UntickingItalicAtTheLastPositionMovesOneColumnLeft)
 
 // ---- Font-set selector -------------------------------------------------------------------
 
-// Switching sets applies the strip only when it holds painting; the new set
-// opens at column 0.
+// Switching sets opens the new set at column 0, and Main then holds what
+// was painted: the click's pixel after painting, the set as opened without
+// painting. Without painting the strip equals its set, so that row cannot
+// tell whether the switch applied the strip; it checks that the switch
+// changes nothing in Main.
 class SetSwitchTest : public GlyphEditorTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(SetSwitchTest, AppliesOnlyAfterPaintingAndOpensTheNewSetAtColumnZero)
+TEST_P(SetSwitchTest, OpensTheNewSetAtColumnZeroWithMainHoldingWhatWasPainted)
 {
     const bool painted = GetParam();
     ScrollTo(30);
@@ -349,8 +352,9 @@ TEST_P(SetSwitchTest, AppliesOnlyAfterPaintingAndOpensTheNewSetAtColumnZero)
     ExpectEditBoxMatchesState();
 }
 
-INSTANTIATE_TEST_SUITE_P(PaintedOrNot, SetSwitchTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Painted" : "NotPainted"; });
+INSTANTIATE_TEST_SUITE_P(PaintedOrNot, SetSwitchTest, ::testing::Values(true, false), [](const auto& info) {
+    return info.param ? "PaintedPixelReachesMain" : "WithoutPaintingMainStaysAsOpened";
+});
 
 // Keyboard input in the selector: only a change of its item switches sets.
 struct TSelectorInput {

@@ -218,14 +218,17 @@ TEST_F(KeysTest, OverviewClickPutsTheClickedColumnAtTheWindowsLeft)
         EXPECT_EQ(Ed().CurPos, c.Expected) << c.From << " " << c.X;
         EXPECT_EQ(ScrollBar1->value(), c.Expected);
     }
-    // A drag: the column under the pointer at each move, as drawn at the press.
+    // A drag: the column under the pointer at each move, as drawn at the
+    // press. The press at x 250 is column 83, CurPos's own, so it stays at
+    // 100; x 280 is column 93 (93.5 rounded down), ten to the right: 110.
     ScrollTo(100);
     QTest::mousePress(FontPaintBox, Qt::LeftButton, {}, QPoint(250, 10));
+    EXPECT_EQ(Ed().CurPos, 100);
     QTest::mouseMove(FontPaintBox, QPoint(280, 10));
-    EXPECT_EQ(Ed().CurPos, 100 - 83 + 280 * 167 / 500);
+    EXPECT_EQ(Ed().CurPos, 110);
     QTest::mouseRelease(FontPaintBox, Qt::LeftButton, {}, QPoint(280, 10));
     QTest::mouseMove(FontPaintBox, QPoint(400, 10));
-    EXPECT_EQ(Ed().CurPos, 100 - 83 + 280 * 167 / 500) << "no button, no move";
+    EXPECT_EQ(Ed().CurPos, 110) << "no button, no move";
     ExpectOverviewMatchesState();
 }
 

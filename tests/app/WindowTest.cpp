@@ -350,11 +350,9 @@ TEST_F(WindowTest, InterleavedDumpOpensAndSavesInItsOwnLayout)
     const QString path = WriteTempFile(QStringLiteral("dump.smd"), dump);
     OpenRom(path);
     ASSERT_TRUE(Form->Session().Editing()) << Dialogs->Messages.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == [&] {
-        TFontData fonts;
-        LoadFontFromImage(fonts, plain);
-        return fonts.MainFontBitmap;
-    }());
+    TFontData fromPlain;
+    ASSERT_EQ(LoadFontFromImage(fromPlain, plain), TLoadOutcome::Loaded);
+    EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == fromPlain.MainFontBitmap);
 
     ToggleItalic();  // upright: strip column x is font column x + 7
     const int code = FontNibble(plain, *Release, FontSet::Main, 7 + 4, 2) == 3 ? 7 : 3;

@@ -153,7 +153,10 @@ const TRuleCase kRules[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SessionRules, ::testing::ValuesIn(kRules),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(EditSessionTest, SetSwitchWithoutPaintingLeavesTheSetAlone)
+// Without painting the strip equals its set, so whether a switch applies it
+// does not show in the sets; what shows is that the switch is no step and
+// leaves both sets as opened.
+TEST_F(EditSessionTest, SetSwitchWithoutPaintingIsNoStepAndKeepsBothSetsAsOpened)
 {
     session.SelectFontSet(FontSet::Yellow);
     EXPECT_TRUE(session.Fonts().MainFontBitmap == opened.MainFontBitmap);
