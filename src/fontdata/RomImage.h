@@ -99,7 +99,9 @@ TLoadOutcome LoadFont(TFontData& data, const QString& ROMFile);
 // serial and the two font areas are read, about 3 KB whatever the file's
 // size; any other file is loaded whole by LoadFont, a copier's dump
 // included. After a plain read RomLoaded stays false (no image was read that
-// a save could encode into) and RomImage is left as it was.
+// a save could encode into) and RomImage is left as it was; a plain file it
+// refuses (too short for its fonts, unreadable) leaves everything, the
+// serial included, as it was.
 TLoadOutcome ReadFontSets(TFontData& data, const QString& ROMFile);
 
 // Decodes `layout.Bytes` packed bytes into a bitmap of the set's size.
