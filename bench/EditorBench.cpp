@@ -266,7 +266,7 @@ void BM_PaintEvent_MouseEvent(benchmark::State& state)
     const long overviewBefore = g_world->OverviewPaints.Count, editBefore = g_world->EditPaints.Count;
     DragOver(state, g_world->EditBox, state.range(0) != 0);
     SetPaintCounters(state, g_world->OverviewPaints, overviewBefore, g_world->EditPaints, editBefore);
-    if (g_world->Form->Session().Editor().MouseDrawing)
+    if (g_world->Form->Session().MouseDrawing())
         state.SkipWithError("the release did not end painting");
 }
 BENCHMARK(BM_PaintEvent_MouseEvent)->ArgName("new_cell")->Arg(0)->Arg(1);
@@ -283,13 +283,13 @@ BENCHMARK(BM_Scribble_MouseEvent)->ArgName("new_cell")->Arg(0)->Arg(1);
 // For diagnosis: the two views rendered into their buffers, without widgets.
 void BM_RenderViewsOnly(benchmark::State& state)
 {
-    const TEditorState& ed = g_world->Form->Session().Editor();
+    const TEditSession& ed = g_world->Form->Session();
     TBitmap32 cursorStrip, overview(kBoxWidth, kOverviewHeight), edit(kBoxWidth, kEditHeight);
     std::int64_t i = 0;
     for (auto _ : state) {
         const int cell = int(i++ % 70);
-        RenderOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, cursorStrip, overview, kBoxWidth, kOverviewHeight);
-        RenderEditBox(ed.WorkStrip, ed.CurPos, cell % 10, cell / 10, ed.PenColor, edit, kBoxWidth, kEditHeight);
+        RenderOverview(ed.WorkStrip(), ed.CurPos(), ed.StripBackColor(), cursorStrip, overview, kBoxWidth, kOverviewHeight);
+        RenderEditBox(ed.WorkStrip(), ed.CurPos(), cell % 10, cell / 10, ed.PenColor(), edit, kBoxWidth, kEditHeight);
         benchmark::DoNotOptimize(edit.Bits());
         benchmark::ClobberMemory();
     }
@@ -371,15 +371,20 @@ void BM_OpenRomSession(benchmark::State& state)
     TBitmap32 cursorStrip(CursorStripWidth, FontHeight), overview(kBoxWidth, kOverviewHeight),
         editBox(kBoxWidth, kEditHeight);
     long renders = 0;
-    QObject::connect(&session, &TEditSession::OverviewChanged, [&] {
-        const TEditorState& ed = session.Editor();
-        RenderOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, cursorStrip, overview, kBoxWidth, kOverviewHeight);
-        ++renders;
-    });
-    QObject::connect(&session, &TEditSession::EditBoxChanged, [&] {
-        const TEditorState& ed = session.Editor();
-        RenderEditBox(ed.WorkStrip, ed.CurPos, ed.HoverX, ed.HoverY, ed.PenColor, editBox, kBoxWidth, kEditHeight);
-        ++renders;
+    // The window's redraws: both views on a new view, position or pixels.
+    const auto redraw = [&] {
+        const TEditSession& ed = session;
+        RenderOverview(ed.WorkStrip(), ed.CurPos(), ed.StripBackColor(), cursorStrip, overview, kBoxWidth,
+                       kOverviewHeight);
+        RenderEditBox(ed.WorkStrip(), ed.CurPos(), ed.HoverX(), ed.HoverY(), ed.PenColor(), editBox, kBoxWidth,
+                      kEditHeight);
+        renders += 2;
+    };
+    QObject::connect(&session, &TEditSession::ViewChanged, redraw);
+    QObject::connect(&session, &TEditSession::PositionChanged, redraw);
+    QObject::connect(&session, &TEditSession::PixelsChanged, [&](FontSet set) {
+        if (set == session.ActiveFontSet())
+            redraw();
     });
     for (auto _ : state) {
         state.PauseTiming();

@@ -2,9 +2,8 @@
 // window runs on TEditSession, and after each one the session must hold:
 //
 //   * CurPos within 0 .. CurPosMax, the strip of its set's and view's size,
-//     and the views that the session's OverviewChanged and EditBoxChanged
-//     signals had drawn (as TMainForm's MakeCursor and MakeEditBox draw
-//     them) equal to a fresh drawing of its state; the set, view, position
+//     and the views drawn on the session's signals (as TMainForm's
+//     MakeCursor and MakeEditBox draw them on the same signals) equal to a fresh drawing of its state; the set, view, position
 //     and modified mark last announced equal to what it holds
 //     (TSessionWatch);
 //   * the history's index within its count, and an import that changed no
@@ -124,7 +123,7 @@ private:
 };
 
 // The two sets' bitmaps, without the rest of a TFontData (the ROM image
-// is large, and copied on every AppliedFonts()).
+// is large).
 struct TFonts {
     TBitmap32 Main, Yellow;
     friend bool operator==(const TFonts&, const TFonts&) = default;
@@ -164,15 +163,10 @@ private:
         opened_ = FontsOf(session_.Fonts());
     }
 
-    // The document as a save would see it: both sets with the strip applied
-    // (what AppliedFonts() gives, without copying the ROM image).
+    // The document as a save would see it: both sets' current pixels.
     TFonts Document() const
     {
-        const TEditorState& ed = session_.Editor();
-        TFonts fonts = FontsOf(session_.Fonts());
-        ApplyWorkStrip(ed.WorkStrip, ed.ActiveFontSet, ed.ItalicMode,
-                       ed.ActiveFontSet == FontSet::Main ? fonts.Main : fonts.Yellow);
-        return fonts;
+        return {session_.CurrentPixels(FontSet::Main), session_.CurrentPixels(FontSet::Yellow)};
     }
 
     template <class... Ints>
@@ -183,9 +177,9 @@ private:
             return;
         std::fprintf(stderr, "%s", what);
         (std::fprintf(stderr, " %d", int(values)), ...);
-        const TEditorState& ed = session_.Editor();
-        std::fprintf(stderr, "   [set %d, italic %d, pos %d, history %d/%d]\n", int(ed.ActiveFontSet),
-                     int(ed.ItalicMode), ed.CurPos, session_.History()->index(), session_.History()->count());
+        const TEditSession& ed = session_;
+        std::fprintf(stderr, "   [set %d, italic %d, pos %d, history %d/%d]\n", int(ed.ActiveFontSet()),
+                     int(ed.ItalicMode()), ed.CurPos(), session_.History()->index(), session_.History()->count());
     }
 
     enum class TOp {
@@ -213,7 +207,7 @@ private:
         // What ends a stroke: a release, a switch of set or view, an undo
         // or redo that runs, an import, a close.
         if (op == TOp::Release || op == TOp::Select || op == TOp::Italic || op == TOp::Reopen
-            || ((op == TOp::Undo || op == TOp::Redo) && !session_.Editor().MouseDrawing))
+            || ((op == TOp::Undo || op == TOp::Redo) && !session_.MouseDrawing()))
             strokeOpen_ = false;
         switch (op) {
         case TOp::Press:
@@ -225,7 +219,7 @@ private:
             const int c = in.Next();
             Trace("move", c % 10, c / 10 % 7);
             session_.PointerMove(c % 10, c / 10 % 7);
-            strokeOpen_ = strokeOpen_ || session_.Editor().MouseDrawing;  // a move with a button held paints
+            strokeOpen_ = strokeOpen_ || session_.MouseDrawing();  // a move with a button held paints
             break;
         }
         case TOp::Click:
@@ -294,7 +288,7 @@ private:
         case TOp::ScrollBy: {
             const int by = int(in.Next()) - 128;
             Trace("scroll by", by);
-            session_.ScrollTo(session_.Editor().CurPos + by);
+            session_.ScrollTo(session_.CurPos() + by);
             break;
         }
         }
@@ -355,8 +349,8 @@ private:
         } catch (const EEditorError&) {
             FUZZ_CHECK(false && "a 32-bit BMP of our own was refused");
         }
-        const TEditorState& ed = session_.Editor();
-        FUZZ_CHECK(ed.ActiveFontSet == FontSet::Main && ed.CurPos == 0 && !ed.FontModified);
+        const TEditSession& ed = session_;
+        FUZZ_CHECK(ed.ActiveFontSet() == FontSet::Main && ed.CurPos() == 0 && !ed.FontModified());
         // A stroke still open (a click without a press, or a button held)
         // ends first, as a step of its own that changes no pixel of the
         // document; then the import is one step, or none when it left the
@@ -446,7 +440,7 @@ private:
         for (int i = 0; i < done; ++i)
             session_.Undo();
         FUZZ_CHECK(session_.History()->index() == 0);
-        FUZZ_CHECK(FontsOf(session_.AppliedFonts()) == opened_);
+        FUZZ_CHECK(Document() == opened_);
         CheckInvariants();
         for (int i = 0; i < done; ++i)
             session_.Redo();

@@ -42,10 +42,8 @@ const TFileDialogSettings kOpenDialog2{
                    "All pictures (*.bmp *.png *.gif *.tif *.tiff *.ico *.jpg *.jpeg)"),
     QStringLiteral("bmp")};
 const TFileDialogSettings kSaveDialog2{QStringLiteral("SaveDialog2"), QStringLiteral("BitMap (*.bmp)"), QStringLiteral("bmp")};
-const QString kBpsFilter = QStringLiteral("BPS patch (*.bps)");
-const QString kIpsFilter = QStringLiteral("IPS patch (*.ips)");
 // No default suffix: the chosen filter's suffix is added by the session.
-const TFileDialogSettings kSavePatchDialog{QStringLiteral("SavePatchDialog"), kBpsFilter + QStringLiteral(";;") + kIpsFilter, {}};
+const TFileDialogSettings kSavePatchDialog{QStringLiteral("SavePatchDialog"), TEditSession::PatchFilters(), {}};
 
 // Columns that Page Up / Page Down and Ctrl+Left / Ctrl+Right move.
 constexpr int FastStep = 10;
@@ -132,11 +130,26 @@ TMainForm::TMainForm(std::unique_ptr<TDialogSeam> dialogs, QWidget* parent)
 void TMainForm::ConnectSession()
 {
     TEditSession* session = session_;
-    connect(session, &TEditSession::OverviewChanged, this, &TMainForm::MakeCursor);
-    connect(session, &TEditSession::EditBoxChanged, this, &TMainForm::MakeEditBox);
-    connect(session, &TEditSession::FontSetChanged, this, &TMainForm::SetFontSetSelector);
-    connect(session, &TEditSession::ItalicChanged, CheckBox1, &QCheckBox::setChecked);
-    connect(session, &TEditSession::PositionChanged, this, &TMainForm::SetScrollRange);
+    // Both views show the strip of the set being edited at the edit
+    // window's position; the edit box also shows the pen in the hover cell.
+    const auto redrawBoth = [this] {
+        MakeCursor();
+        MakeEditBox();
+    };
+    connect(session, &TEditSession::PixelsChanged, this, [this, redrawBoth](FontSet set) {
+        if (set == session_->ActiveFontSet())
+            redrawBoth();
+    });
+    connect(session, &TEditSession::ViewChanged, this, [this, redrawBoth](FontSet set, bool italic) {
+        SetFontSetSelector(set);
+        CheckBox1->setChecked(italic);
+        redrawBoth();
+    });
+    connect(session, &TEditSession::PositionChanged, this, [this, redrawBoth](int curPos, int curPosMax) {
+        SetScrollRange(curPos, curPosMax);
+        redrawBoth();
+    });
+    connect(session, &TEditSession::HoverChanged, this, &TMainForm::MakeEditBox);
     connect(session, &TEditSession::EditingChanged, this, &TMainForm::SetEditingState);
     connect(session, &TEditSession::ModifiedChanged, this, &QWidget::setWindowModified);
 }
@@ -167,7 +180,7 @@ void TMainForm::BuildShortcuts()
 void TMainForm::CopyToClipboard(bool wholeStrip)
 {
     if (!session_->Editing())
-        return;
+        return;  // the keys work in the editing state only
     const TBitmap32 pixels = wholeStrip ? session_->CopyStrip() : session_->CopyEditWindow();
     // Other programs get it as a picture (image/png and the rest of Qt's
     // image types on X11).
@@ -178,18 +191,19 @@ void TMainForm::CopyToClipboard(bool wholeStrip)
 
 void TMainForm::PasteFromClipboard()
 {
-    if (!session_->Editing())
-        return;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     const QImage image = data && data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
-    if (image.isNull()) {
+    switch (session_->PasteImage(image)) {
+    case TEditSession::TPasteOutcome::NoPicture:
         dialogs_->ShowMessage(this, QStringLiteral("The clipboard holds no picture."));
-        return;
-    }
-    // Refused before it is converted: no copy is made of a picture that
-    // cannot be pasted.
-    if (!TEditSession::PasteFits(image.width(), image.height()) || !session_->Paste(FromQImage(image)))
+        break;
+    case TEditSession::TPasteOutcome::TooLarge:
         dialogs_->ShowMessage(this, QStringLiteral("The picture on the clipboard is too large to paste."));
+        break;
+    case TEditSession::TPasteOutcome::Pasted:
+    case TEditSession::TPasteOutcome::NotEditing:
+        break;
+    }
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event)
@@ -457,7 +471,7 @@ void TMainForm::SavePatch()
         const auto choice = dialogs_->RunSaveDialogFiltered(this, kSavePatchDialog);
         if (!choice)
             return;
-        session_->SavePatch(choice->File, choice->Filter == kIpsFilter ? TPatchFormat::Ips : TPatchFormat::Bps);
+        session_->SavePatch(choice->File, TEditSession::PatchFormatOfFilter(choice->Filter));
     });
 }
 
@@ -513,16 +527,6 @@ void TMainForm::About1Click()
 
 // ---- Work strip -------------------------------------------------------------
 
-void TMainForm::InitEditor(FontSet set, int curPos)
-{
-    session_->InitEditor(set, curPos);
-}
-
-void TMainForm::ApplyChanges(FontSet set)
-{
-    session_->ApplyChanges(set);
-}
-
 void TMainForm::CheckBox1Click()
 {
     session_->SetItalic(CheckBox1->isChecked());
@@ -540,23 +544,18 @@ void TMainForm::FontSetComboboxChange()
 
 void TMainForm::MakeCursor()
 {
-    const TEditorState& ed = session_->Editor();
-    RenderOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, CursorStrip, FontPaintBox->Buffer(),
+    const TEditSession& s = *session_;
+    RenderOverview(s.WorkStrip(), s.CurPos(), s.StripBackColor(), CursorStrip, FontPaintBox->Buffer(),
                    FontPaintBox->width(), FontPaintBox->height());
     FontPaintBox->Repaint();
 }
 
 void TMainForm::MakeEditBox()
 {
-    const TEditorState& ed = session_->Editor();
-    RenderEditBox(ed.WorkStrip, ed.CurPos, ed.HoverX, ed.HoverY, ed.PenColor, EditPaintBox->Buffer(),
+    const TEditSession& s = *session_;
+    RenderEditBox(s.WorkStrip(), s.CurPos(), s.HoverX(), s.HoverY(), s.PenColor(), EditPaintBox->Buffer(),
                   EditPaintBox->width(), EditPaintBox->height());
     EditPaintBox->Repaint();
-}
-
-void TMainForm::DrawPoint()
-{
-    session_->DrawPoint();
 }
 
 void TMainForm::ScrollBar1Change()
@@ -599,22 +598,17 @@ void TMainForm::EditPaintBoxMouseLeave()
 
 void TMainForm::FontPaintBoxMouseDown(Qt::MouseButton button, int x, int)
 {
-    if (button != Qt::LeftButton)
-        return;
-    overviewDragging_ = true;
-    session_->OverviewPress(PointerToOverviewColumn(x, FontPaintBox->width()));
+    session_->OverviewPress(PointerToOverviewColumn(x, FontPaintBox->width()), button == Qt::LeftButton);
 }
 
 void TMainForm::FontPaintBoxMouseMove(int x, int)
 {
-    if (overviewDragging_)
-        session_->OverviewMove(PointerToOverviewColumn(x, FontPaintBox->width()));
+    session_->OverviewMove(PointerToOverviewColumn(x, FontPaintBox->width()));
 }
 
 void TMainForm::FontPaintBoxMouseUp(Qt::MouseButton button, int, int)
 {
-    if (button == Qt::LeftButton)
-        overviewDragging_ = false;
+    session_->OverviewRelease(button == Qt::LeftButton);
 }
 
 // ---- Picture exchange ---------------------------------------------------------

@@ -45,11 +45,8 @@ public:
     // Steps of the commands, in the names the team uses for them.
     void LoadFont(const QString& ROMFile);
     void WriteFont(const QString& ROMFile);
-    void InitEditor(FontSet set, int curPos);
-    void ApplyChanges(FontSet set);
     void MakeCursor();
     void MakeEditBox();
-    void DrawPoint();
     void ExportBMP(const QString& FileName);
     void ImportBMP(const QString& FileName);
 
@@ -142,7 +139,6 @@ private:
     QAction* About1 = nullptr;
 
     TForm1* form1_ = nullptr;
-    bool overviewDragging_ = false;  // the primary button went down on the overview
     // The image behind the strip overview, rebuilt by every MakeCursor.
     TBitmap32 CursorStrip{CursorStripWidth, FontHeight};
 };

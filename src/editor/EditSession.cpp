@@ -11,6 +11,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 // ---- History steps ---------------------------------------------------------
@@ -49,7 +50,8 @@ private:
         // the stroke from an earlier apply: the strip is the truth until the
         // next apply.
         ed.FontModified = true;
-        session_.RedrawAll();
+        session_.unapplied_ = true;
+        emit session_.PixelsChanged(set_);
     }
 
     TEditSession& session_;
@@ -104,8 +106,11 @@ private:
         ed.WorkStrip = s.Strip;
         ed.CurPos = std::clamp(s.CurPos, 0, session_.CurPosMax());
         ed.FontModified = s.FontModified;
-        emit session_.PositionChanged(ed.CurPos, session_.CurPosMax());
-        session_.RedrawAll();
+        session_.unapplied_ = s.FontModified;
+        emit session_.ViewChanged(s.Set, s.Italic);
+        session_.AnnouncePosition();
+        for (FontSet set : AllFontSets)
+            emit session_.PixelsChanged(set);
     }
 
     TEditSession& session_;
@@ -132,30 +137,39 @@ int TEditSession::CurPosMax() const
     return ::CurPosMax(editor_);
 }
 
-TFontData TEditSession::AppliedFonts() const
+TBitmap32 TEditSession::CurrentPixels(FontSet set) const
 {
-    TFontData applied = fonts_;
-    if (editor_.WorkStrip.Width() > 0)
-        ApplyStripTo(editor_, applied, editor_.ActiveFontSet);
-    return applied;
+    TBitmap32 pixels = fonts_.FontBitmap(set);
+    // A strip with nothing unapplied equals its set wherever it holds a
+    // font pixel.
+    if (set == editor_.ActiveFontSet && unapplied_)
+        ApplyWorkStrip(editor_.WorkStrip, set, editor_.ItalicMode, pixels);
+    return pixels;
 }
 
-void TEditSession::RedrawAll()
+void TEditSession::AnnouncePosition()
 {
-    emit OverviewChanged();
-    emit EditBoxChanged();
+    const int curPosMax = CurPosMax();
+    if (editor_.CurPos == shownPos_ && curPosMax == shownPosMax_)
+        return;
+    shownPos_ = editor_.CurPos;
+    shownPosMax_ = curPosMax;
+    emit PositionChanged(shownPos_, shownPosMax_);
+}
+
+void TEditSession::SetHover(int column, int row)
+{
+    if (editor_.HoverX == column && editor_.HoverY == row)
+        return;
+    editor_.HoverX = column;
+    editor_.HoverY = row;
+    emit HoverChanged();
 }
 
 void TEditSession::SetScene(FontSet set, bool italic)
 {
-    if (editor_.ActiveFontSet != set) {
-        editor_.ActiveFontSet = set;
-        emit FontSetChanged(set);
-    }
-    if (editor_.ItalicMode != italic) {
-        editor_.ItalicMode = italic;
-        emit ItalicChanged(italic);
-    }
+    editor_.ActiveFontSet = set;
+    editor_.ItalicMode = italic;
 }
 
 // ---- ROM --------------------------------------------------------------------
@@ -171,11 +185,13 @@ std::optional<TLoadOutcome> TEditSession::OpenRom(const QString& file)
         return TLoadOutcome::WrongRom;
 
     fonts_ = std::move(loaded);
+    romPath_ = file;
     stroke_.reset();
     history_->clear();
-    editor_.ActiveFontSet = FontSet::Main;
-    emit FontSetChanged(FontSet::Main);  // the selector shows Main, whatever it showed before
+    SetScene(FontSet::Main, editor_.ItalicMode);
     InitEditor(FontSet::Main, 0);
+    for (FontSet set : AllFontSets)
+        emit PixelsChanged(set);
     editing_ = true;
     emit EditingChanged(true);
     return TLoadOutcome::Loaded;
@@ -225,6 +241,23 @@ QString TEditSession::SavePatch(const QString& file, TPatchFormat chosen)
     return target;
 }
 
+namespace {
+// Functions, not namespace-scope objects: the window's dialog settings are
+// built from them during static initialisation.
+QString BpsFilter() { return QStringLiteral("BPS patch (*.bps)"); }
+QString IpsFilter() { return QStringLiteral("IPS patch (*.ips)"); }
+} // namespace
+
+QString TEditSession::PatchFilters()
+{
+    return BpsFilter() + QStringLiteral(";;") + IpsFilter();
+}
+
+TPatchFormat TEditSession::PatchFormatOfFilter(const QString& filter)
+{
+    return filter == IpsFilter() ? TPatchFormat::Ips : TPatchFormat::Bps;
+}
+
 void TEditSession::ShowFontPixel(FontSet set, int column, int row)
 {
     if (set != editor_.ActiveFontSet || editor_.WorkStrip.Width() == 0)
@@ -249,17 +282,21 @@ std::vector<TUncodedPixel> TEditSession::ImportBmp(const QString& file)
     const TBitmap32 picture = LoadPictureFile(file);
     EndStroke();
 
-    const TFontData appliedBefore = AppliedFonts();
+    const std::array<TBitmap32, 2> pixelsBefore{CurrentPixels(FontSet::Main), CurrentPixels(FontSet::Yellow)};
     TImportStep::TState before = TImportStep::Capture(*this);
     CopyPictureIntoFontSets(picture, fonts_.MainFontBitmap, fonts_.YellowFontBitmap);
     SetScene(FontSet::Main, editor_.ItalicMode);
-    emit FontSetChanged(FontSet::Main);
     InitEditor(FontSet::Main, 0);
 
     // An import that leaves every pixel of the document as it was (painting
     // held in the strip included) only moves the editor: no step.
-    if (fonts_.MainFontBitmap != appliedBefore.MainFontBitmap
-        || fonts_.YellowFontBitmap != appliedBefore.YellowFontBitmap)
+    bool changed = false;
+    for (std::size_t i = 0; i < AllFontSets.size(); ++i)
+        if (fonts_.FontBitmap(AllFontSets[i]) != pixelsBefore[i]) {
+            changed = true;
+            emit PixelsChanged(AllFontSets[i]);
+        }
+    if (changed)
         history_->push(new TImportStep(*this, std::move(before), TImportStep::Capture(*this)));
     return FindUncodedPixels(fonts_);
 }
@@ -279,6 +316,27 @@ TBitmap32 TEditSession::CopyStrip() const
     return editor_.WorkStrip;
 }
 
+namespace {
+bool PasteFits(int width, int height)
+{
+    return width <= TEditSession::MaxPasteSide && height <= TEditSession::MaxPasteSide;
+}
+} // namespace
+
+TEditSession::TPasteOutcome TEditSession::PasteImage(const QImage& picture)
+{
+    if (!editing_)
+        return TPasteOutcome::NotEditing;
+    if (picture.isNull())
+        return TPasteOutcome::NoPicture;
+    // Refused before it is converted: no copy is made of a picture that
+    // cannot be pasted.
+    if (!PasteFits(picture.width(), picture.height()))
+        return TPasteOutcome::TooLarge;
+    Paste(FromQImage(picture));
+    return TPasteOutcome::Pasted;
+}
+
 bool TEditSession::Paste(const TBitmap32& picture)
 {
     if (!PasteFits(picture.Width(), picture.Height()))
@@ -295,10 +353,12 @@ bool TEditSession::Paste(const TBitmap32& picture)
             strip.SetPixel(sx, y, picture.Pixel(x, y));
         }
     editor_.FontModified = true;
-    if (!paste.Empty())
+    if (!paste.Empty()) {
+        unapplied_ = true;
         history_->push(new TStrokeStep(*this, std::move(paste), editor_.ActiveFontSet, editor_.ItalicMode,
                                        editor_.CurPos, editor_.CurPos));
-    RedrawAll();
+        emit PixelsChanged(editor_.ActiveFontSet);
+    }
     return true;
 }
 
@@ -306,16 +366,26 @@ bool TEditSession::Paste(const TBitmap32& picture)
 
 void TEditSession::InitEditor(FontSet set, int curPos)
 {
+    // Painting the strip held and no apply took is dropped: the pixels
+    // readers see change back.
+    const bool dropped = unapplied_;
+    const FontSet shown = editor_.ActiveFontSet;
+    editor_.ActiveFontSet = set;
     BuildStripFor(editor_, fonts_, set);
     editor_.CurPos = std::clamp(curPos, 0, CurPosMax());
     editor_.FontModified = false;
-    emit PositionChanged(editor_.CurPos, CurPosMax());
-    RedrawAll();
+    unapplied_ = false;
+    emit ViewChanged(set, editor_.ItalicMode);
+    AnnouncePosition();
+    if (dropped)
+        emit PixelsChanged(shown);
 }
 
 void TEditSession::ApplyChanges(FontSet set)
 {
     ApplyStripTo(editor_, fonts_, set);
+    if (set == editor_.ActiveFontSet)
+        unapplied_ = false;
 }
 
 void TEditSession::SelectFontSet(FontSet set)
@@ -353,8 +423,7 @@ void TEditSession::ScrollTo(int curPos)
     if (curPos == editor_.CurPos)
         return;
     editor_.CurPos = curPos;
-    emit PositionChanged(curPos, CurPosMax());
-    RedrawAll();
+    AnnouncePosition();
 }
 
 void TEditSession::ScrollBy(int columns)
@@ -362,15 +431,25 @@ void TEditSession::ScrollBy(int columns)
     ScrollTo(editor_.CurPos + columns);
 }
 
-void TEditSession::OverviewPress(int column)
+void TEditSession::OverviewPress(int column, bool primary)
 {
+    if (!primary)
+        return;
+    overviewDragging_ = true;
     overviewBase_ = editor_.CurPos;
     OverviewMove(column);
 }
 
 void TEditSession::OverviewMove(int column)
 {
-    ScrollTo(overviewBase_ - CursorWindowX + column);
+    if (overviewDragging_)
+        ScrollTo(overviewBase_ - CursorWindowX + column);
+}
+
+void TEditSession::OverviewRelease(bool primary)
+{
+    if (primary)
+        overviewDragging_ = false;
 }
 
 void TEditSession::PickPen(int panel)
@@ -384,8 +463,13 @@ void TEditSession::DrawPoint()
         stroke_.emplace();
         strokeStartPos_ = editor_.CurPos;
     }
-    PaintHoverCell(editor_, &*stroke_);
-    RedrawAll();
+    // Announced only when the cell took a new colour.
+    const bool changes = editor_.HasHoverCell()
+        && editor_.WorkStrip.Pixel(editor_.CurPos + editor_.HoverX, editor_.HoverY) != editor_.PenColor;
+    if (PaintHoverCell(editor_, &*stroke_) && changes) {
+        unapplied_ = true;
+        emit PixelsChanged(editor_.ActiveFontSet);
+    }
 }
 
 void TEditSession::PointerPress()
@@ -398,12 +482,9 @@ void TEditSession::PointerPress()
 
 void TEditSession::PointerMove(int column, int row)
 {
-    editor_.HoverX = column;
-    editor_.HoverY = row;
+    SetHover(column, row);
     if (editor_.MouseDrawing)
         DrawPoint();
-    else
-        emit EditBoxChanged();
 }
 
 void TEditSession::PointerClick()
@@ -419,9 +500,7 @@ void TEditSession::PointerRelease()
 
 void TEditSession::PointerLeave()
 {
-    editor_.HoverX = -1;
-    editor_.HoverY = -1;
-    emit EditBoxChanged();
+    SetHover(-1, -1);
 }
 
 void TEditSession::EndStroke()

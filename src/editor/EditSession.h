@@ -4,11 +4,21 @@
 // editing rule: when the strip is applied back to its set, when it is
 // rebuilt, the range of CurPos, what a stroke is and what one undo step is.
 //
-// A window drives it with the operations a user performs and listens to its
-// signals to redraw and to update its controls; the session never calls the
-// window. Every operation runs to its end or throws an EEditorError with the
-// text for the user; a throw leaves the session as the operation found it,
-// except where an operation says otherwise.
+// A view (the main window, a tool window, a test) drives it with the
+// operations a user performs, reads it through the const accessors and
+// follows it through its signals, which say what changed in the document and
+// the editor (the pixels of a set, the set and view, the edit window's
+// position, the hover cell, the editing and modified states); each view
+// decides for itself what to draw again. The session never calls a view.
+// Every operation runs to its end or throws an EEditorError with the text
+// for the user; a throw leaves the session as the operation found it, except
+// where an operation says otherwise.
+//
+// The fonts' pixels: each set's bitmap in Fonts() holds the set as last
+// applied; the work strip of the set being edited may hold painting that the
+// set does not have yet (FontModified). CurrentPixels(set) answers "what are
+// the set's pixels now" for every reader (export, patches, the text tools)
+// with one set-sized copy.
 #pragma once
 
 #include "EditorState.h"
@@ -16,6 +26,7 @@
 #include "exchange/Patch.h"
 #include "fontdata/RomImage.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -31,7 +42,31 @@ public:
     ~TEditSession() override;
 
     const TFontData& Fonts() const { return fonts_; }
-    const TEditorState& Editor() const { return editor_; }
+    // The path of the ROM file last opened (empty before the first open); it
+    // stays after Close ROM. Files that belong to the ROM live beside it.
+    const QString& RomPath() const { return romPath_; }
+
+    // The editor's state, read-only. Strip coordinates: column 0 is the
+    // strip's left edge (Work strip: font column 7 upright).
+    const TBitmap32& WorkStrip() const { return editor_.WorkStrip; }
+    int CurPos() const { return editor_.CurPos; }
+    FontSet ActiveFontSet() const { return editor_.ActiveFontSet; }
+    bool ItalicMode() const { return editor_.ItalicMode; }
+    TColor32 StripBackColor() const { return editor_.StripBackColor; }
+    TColor32 PenColor() const { return editor_.PenColor; }
+    // The edit-box cell under the pointer (column 0..9, row 0..6), or -1, -1.
+    int HoverX() const { return editor_.HoverX; }
+    int HoverY() const { return editor_.HoverY; }
+    bool HasHoverCell() const { return editor_.HasHoverCell(); }
+    // The strip holds painting its set does not have yet.
+    bool FontModified() const { return editor_.FontModified; }
+    // A button is held since a press on the edit box.
+    bool MouseDrawing() const { return editor_.MouseDrawing; }
+
+    // The pixels of `set` as they are now: its bitmap, with the work strip's
+    // painting applied when `set` is the set being edited. A copy of one set
+    // (392 x 7 at most), never of the ROM image.
+    TBitmap32 CurrentPixels(FontSet set) const;
     // A ROM is open and being edited (the window's editing state).
     bool Editing() const { return editing_; }
     // The document history: one command a step. The window may read it (its
@@ -65,6 +100,10 @@ public:
     // names one (.bps, .ips); otherwise `chosen`, whose suffix a name
     // without one gets. Returns the file written.
     QString SavePatch(const QString& file, TPatchFormat chosen);
+    // The save dialog's name filters for a patch, BPS first, and the format
+    // a chosen filter names (BPS for any other text).
+    static QString PatchFilters();
+    static TPatchFormat PatchFormatOfFilter(const QString& filter);
 
     // ---- Pictures -------------------------------------------------------
     // Export BMP, once its file is chosen: the strip goes into its set, then
@@ -84,11 +123,14 @@ public:
     // Pastes `picture` with its top-left pixel on the edit window's top-left
     // cell; what lies past the strip's right edge or below row 6 is cut off.
     // Pixels go in unchanged. One undo step; marks the strip modified.
-    // A picture over MaxPasteSide pixels a side (PasteFits false) changes
-    // nothing: false.
+    // A picture over MaxPasteSide pixels a side changes nothing: false.
     static constexpr int MaxPasteSide = 4096;
-    static bool PasteFits(int width, int height) { return width <= MaxPasteSide && height <= MaxPasteSide; }
     bool Paste(const TBitmap32& picture);
+    // Paste of a picture as the clipboard holds it: its size is checked
+    // before any copy of its pixels is made. Outside the editing state
+    // nothing happens.
+    enum class TPasteOutcome { Pasted, NotEditing, NoPicture, TooLarge };
+    TPasteOutcome PasteImage(const QImage& picture);
 
     // ---- Editing --------------------------------------------------------
     // The font-set selector chose `set`: the strip goes into the set being
@@ -104,10 +146,12 @@ public:
     int CurPosMax() const;
     // A press (or drag) on the strip overview at overview column 0..166:
     // the strip column drawn there becomes the edit window's leftmost one.
-    // A drag keeps the picture of the press: each move picks the column the
-    // overview showed there when the button went down.
-    void OverviewPress(int column);
+    // Only the primary button drags. A drag keeps the picture of the press:
+    // each move picks the column the overview showed there when the button
+    // went down; moves without a drag change nothing.
+    void OverviewPress(int column, bool primary = true);
     void OverviewMove(int column);
+    void OverviewRelease(bool primary = true);
     // A palette panel (0..9) was chosen: the pen takes its colour. Nothing
     // is redrawn.
     void PickPen(int panel);
@@ -140,19 +184,19 @@ public:
     // strip modified.
     void DrawPoint();
 
-    // The fonts as a save would see them: both sets with the strip applied.
-    TFontData AppliedFonts() const;
-
 signals:
-    // The strip, the position or the pen preview changed: the overview and
-    // the edit box are drawn again.
-    void OverviewChanged();
-    void EditBoxChanged();
-    // The set, the view or the edit window's position changed; the selector,
-    // the Italic box and the scroll bar follow.
-    void FontSetChanged(FontSet set);
-    void ItalicChanged(bool italic);
+    // The current pixels of `set` (CurrentPixels) changed, or the strip that
+    // shows them did: painting, a paste, an undo or redo, an import, an open,
+    // painting dropped by a rebuild.
+    void PixelsChanged(FontSet set);
+    // The work strip was built anew for `set` in the `italic` view: an open,
+    // a set switch, an Italic toggle, an import, a step undone or redone in
+    // another scene.
+    void ViewChanged(FontSet set, bool italic);
+    // The edit window's position or its largest position changed.
     void PositionChanged(int curPos, int curPosMax);
+    // The hover cell changed (the pen preview moves with it).
+    void HoverChanged();
     void EditingChanged(bool editing);
     // The document differs, or no longer differs, from what was last opened
     // or saved.
@@ -163,7 +207,10 @@ private:
     friend class TImportStep;
 
     void EndStroke();
-    void RedrawAll();
+    // Announces the position when it or its range differs from the last
+    // announcement.
+    void AnnouncePosition();
+    void SetHover(int column, int row);
     // Shows `set` in `italic` view at `curPos`, applying and rebuilding the
     // strip as a user's own switch would.
     void GoTo(FontSet set, bool italic, int curPos);
@@ -177,10 +224,17 @@ private:
     void Encoding(Step step);
 
     TFontData fonts_;
+    QString romPath_;
     TEditorState editor_;
     bool editing_ = false;
+    // The strip may hold pixels its set does not have: painted, pasted or
+    // put back by a step since the strip was last built or applied. Unlike
+    // FontModified, an apply clears it.
+    bool unapplied_ = false;
     QUndoStack* history_ = nullptr;
     std::optional<TStroke> stroke_;  // the stroke being painted
     int strokeStartPos_ = 0;         // CurPos at the stroke's press
     int overviewBase_ = 0;           // CurPos at the overview's press
+    bool overviewDragging_ = false;  // the primary button went down on the overview
+    int shownPos_ = -1, shownPosMax_ = -1;  // the position last announced
 };

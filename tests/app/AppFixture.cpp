@@ -117,7 +117,7 @@ void AppFixture::ToggleItalic()
 void AppFixture::ScrollTo(int position)
 {
     ScrollBar1->setValue(position);
-    ASSERT_EQ(Form->Session().Editor().CurPos, position);
+    ASSERT_EQ(Form->Session().CurPos(), position);
 }
 
 void AppFixture::ActivateForKeys()
@@ -160,13 +160,13 @@ TEditorSnapshot AppFixture::Snapshot() const
     TEditorSnapshot s;
     s.MainFont = Form->Session().Fonts().MainFontBitmap;
     s.YellowFont = Form->Session().Fonts().YellowFontBitmap;
-    s.WorkStrip = Form->Session().Editor().WorkStrip;
+    s.WorkStrip = Form->Session().WorkStrip();
     s.RomImage = Form->Session().Fonts().RomImage;
-    s.CurPos = Form->Session().Editor().CurPos;
-    s.ActiveFontSet = int(Form->Session().Editor().ActiveFontSet);
-    s.FontModified = Form->Session().Editor().FontModified;
-    s.ItalicMode = Form->Session().Editor().ItalicMode;
-    s.PenColor = Form->Session().Editor().PenColor;
+    s.CurPos = Form->Session().CurPos();
+    s.ActiveFontSet = int(Form->Session().ActiveFontSet());
+    s.FontModified = Form->Session().FontModified();
+    s.ItalicMode = Form->Session().ItalicMode();
+    s.PenColor = Form->Session().PenColor();
     s.SelectorIndex = FontSetCombobox->currentIndex();
     s.SelectorText = FontSetCombobox->currentText();
     s.ScrollValue = ScrollBar1->value();
@@ -177,21 +177,21 @@ TEditorSnapshot AppFixture::Snapshot() const
 void AppFixture::ExpectOverviewMatchesState()
 {
     ASSERT_EQ(FontPaintBox->size(), QSize(500, 21));
-    const TEditorState& ed = Form->Session().Editor();
+    const TEditSession& ed = Form->Session();
     std::string first;
     const int differences = CountShownDifferences(
-        FontPaintBox->Buffer(), ExpectedOverview(ed.WorkStrip, ed.CurPos, ed.StripBackColor, 500, 21), 500, 21, &first);
+        FontPaintBox->Buffer(), ExpectedOverview(ed.WorkStrip(), ed.CurPos(), ed.StripBackColor(), 500, 21), 500, 21, &first);
     EXPECT_EQ(differences, 0) << "overview pixels differ, first at " << first;
 }
 
 void AppFixture::ExpectEditBoxMatchesState()
 {
     ASSERT_EQ(EditPaintBox->size(), QSize(500, 300));
-    const TEditorState& ed = Form->Session().Editor();
+    const TEditSession& ed = Form->Session();
     std::string first;
     const int differences = CountShownDifferences(
         EditPaintBox->Buffer(),
-        ExpectedEditBox(ed.WorkStrip, ed.CurPos, ed.HoverX, ed.HoverY, ed.PenColor, 500, 300), 500, 300, &first);
+        ExpectedEditBox(ed.WorkStrip(), ed.CurPos(), ed.HoverX(), ed.HoverY(), ed.PenColor(), 500, 300), 500, 300, &first);
     EXPECT_EQ(differences, 0) << "edit box pixels differ, first at " << first;
 }
 

@@ -48,7 +48,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ActivateForKeys());
         OpenGoodRom();
         ASSERT_TRUE(Panel11->isEnabled());
-        ASSERT_EQ(Form->Session().Editor().CurPos, 0);
+        ASSERT_EQ(Form->Session().CurPos(), 0);
         ASSERT_EQ(Form->Session().History()->count(), 0);
     }
 
@@ -75,12 +75,12 @@ protected:
     void LeaveEditBox()
     {
         MoveAwayFromEditBox();
-        ASSERT_FALSE(Form->Session().Editor().HasHoverCell());
+        ASSERT_FALSE(Form->Session().HasHoverCell());
     }
 
     TColor32 StripAt(int column, int row) const
     {
-        return Form->Session().Editor().WorkStrip.Pixel(Form->Session().Editor().CurPos + column, row);
+        return Form->Session().WorkStrip().Pixel(Form->Session().CurPos() + column, row);
     }
 
     // What the edit box shows at the centre of a cell.
@@ -99,34 +99,34 @@ protected:
 
 TEST_F(EditingComfort, UndoTakesBackAClickAndRedoPutsItBack)
 {
-    const TBitmap32 before = Form->Session().Editor().WorkStrip;
+    const TBitmap32 before = Form->Session().WorkStrip();
     const TColor32 old = StripAt(3, 4);
     const int pen = PanelNotIn({old});
     PickPen(pen);
     PaintCell(3, 4);
     // The same colour again on the same cell changes no pixel: no step.
     PaintCell(3, 4);
-    const TBitmap32 painted = Form->Session().Editor().WorkStrip;
+    const TBitmap32 painted = Form->Session().WorkStrip();
     ASSERT_EQ(Rgb(StripAt(3, 4)), Rgb(Palette[std::size_t(pen)].Color));
     ASSERT_NO_FATAL_FAILURE(LeaveEditBox());
 
     Undo();
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == before);
+    EXPECT_TRUE(Form->Session().WorkStrip() == before);
     EXPECT_EQ(ShownAt(3, 4), Rgb(old));
     ExpectViewsMatchState();
 
     RedoShiftZ();
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == painted);
+    EXPECT_TRUE(Form->Session().WorkStrip() == painted);
     EXPECT_EQ(ShownAt(3, 4), Rgb(Palette[std::size_t(pen)].Color));
     ExpectViewsMatchState();
 }
 
 TEST_F(EditingComfort, DragIsOneStepAndUndoStopsAtTheStart)
 {
-    const TBitmap32 start = Form->Session().Editor().WorkStrip;
+    const TBitmap32 start = Form->Session().WorkStrip();
     PickPen(PanelNotIn({StripAt(7, 0)}));
     PaintCell(7, 0);
-    const TBitmap32 afterClick = Form->Session().Editor().WorkStrip;
+    const TBitmap32 afterClick = Form->Session().WorkStrip();
 
     // The press on (1, 2) paints nothing; the cells moved over and the one
     // released on do.
@@ -137,19 +137,19 @@ TEST_F(EditingComfort, DragIsOneStepAndUndoStopsAtTheStart)
     const int pen = PanelNotIn(old);
     PickPen(pen);
     Drag(cells);
-    const TBitmap32 afterDrag = Form->Session().Editor().WorkStrip;
+    const TBitmap32 afterDrag = Form->Session().WorkStrip();
     for (std::size_t i = 1; i < cells.size(); ++i)
         ASSERT_EQ(Rgb(StripAt(cells[i].first, cells[i].second)), Rgb(Palette[std::size_t(pen)].Color));
     ASSERT_NO_FATAL_FAILURE(LeaveEditBox());
 
     Undo();  // the whole drag, not just its last cell
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == afterClick);
+    EXPECT_TRUE(Form->Session().WorkStrip() == afterClick);
     for (std::size_t i = 1; i < cells.size(); ++i)
         EXPECT_EQ(ShownAt(cells[i].first, cells[i].second), Rgb(old[i - 1]));
     ExpectViewsMatchState();
 
     Undo();
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == start);
+    EXPECT_TRUE(Form->Session().WorkStrip() == start);
 
     // Past the start: nothing left to take back.
     const TEditorSnapshot atStart = Snapshot();
@@ -159,9 +159,9 @@ TEST_F(EditingComfort, DragIsOneStepAndUndoStopsAtTheStart)
     ExpectViewsMatchState();
 
     RedoY();
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == afterClick);
+    EXPECT_TRUE(Form->Session().WorkStrip() == afterClick);
     RedoShiftZ();
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == afterDrag);
+    EXPECT_TRUE(Form->Session().WorkStrip() == afterDrag);
     for (std::size_t i = 1; i < cells.size(); ++i)
         EXPECT_EQ(ShownAt(cells[i].first, cells[i].second), Rgb(Palette[std::size_t(pen)].Color));
     ExpectViewsMatchState();
@@ -199,12 +199,12 @@ TEST_F(EditingComfort, UndoAcrossSetsAndViewsBringsTheControlsBack)
 
     // Main, italic, column 20.
     ScrollTo(20);
-    const TBitmap32 mainBefore = Form->Session().Editor().WorkStrip;
+    const TBitmap32 mainBefore = Form->Session().WorkStrip();
     PickPen(PanelNotIn({StripAt(2, 2)}));
     PaintCell(2, 2);
     ASSERT_NO_FATAL_FAILURE(LeaveEditBox());
     EXPECT_EQ(window->title(), marked);
-    const TBitmap32 mainAfter = Form->Session().Editor().WorkStrip;
+    const TBitmap32 mainAfter = Form->Session().WorkStrip();
 
     // Yellow, upright, column 7.
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
@@ -234,12 +234,12 @@ TEST_F(EditingComfort, UndoAcrossSetsAndViewsBringsTheControlsBack)
     EXPECT_TRUE(CheckBox1->isChecked());
     EXPECT_EQ(ScrollBar1->value(), 20);
     EXPECT_EQ(ScrollBar1->maximum(), 373);
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == mainBefore);
+    EXPECT_TRUE(Form->Session().WorkStrip() == mainBefore);
     ExpectViewsMatchState();
     EXPECT_EQ(window->title(), plain) << "back at the opened state";
 
     RedoY();
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == mainAfter);
+    EXPECT_TRUE(Form->Session().WorkStrip() == mainAfter);
     EXPECT_EQ(window->title(), marked);
     ExpectViewsMatchState();
 }
@@ -270,11 +270,11 @@ TEST_F(EditingComfort, DigitKeysPickTheTenPaletteColorsAfterAClickOnTheEditBox)
     for (const auto& [key, panel, digit] : DigitKeys) {
         SCOPED_TRACE(std::string("key ") + digit);
         PickPen((panel + 5) % 10);
-        ASSERT_NE(Form->Session().Editor().PenColor, Palette[std::size_t(panel)].Color);
+        ASSERT_NE(Form->Session().PenColor(), Palette[std::size_t(panel)].Color);
         PaintCell(panel, 1);
         ASSERT_EQ(QApplication::focusWidget(), EditPaintBox);
         Type(key);
-        EXPECT_EQ(Form->Session().Editor().PenColor, Palette[std::size_t(panel)].Color);
+        EXPECT_EQ(Form->Session().PenColor(), Palette[std::size_t(panel)].Color);
     }
 }
 
@@ -287,10 +287,10 @@ TEST_F(EditingComfort, DigitKeysTypeIntoTheFontSetFieldWhileItHasFocus)
         SCOPED_TRACE(std::string("key ") + digit);
         // A pen the key would replace, were it to reach the palette.
         PickPen((panel + 5) % 10);
-        const TColor32 pen = Form->Session().Editor().PenColor;
+        const TColor32 pen = Form->Session().PenColor();
         ASSERT_TRUE(field->hasFocus());
         Type(key);
-        EXPECT_EQ(Form->Session().Editor().PenColor, pen);
+        EXPECT_EQ(Form->Session().PenColor(), pen);
         EXPECT_TRUE(field->text().contains(QLatin1Char(digit))) << field->text().toStdString();
     }
 }

@@ -51,11 +51,11 @@ protected:
     void PaintInYellow()
     {
         QTest::keyClick(FontSetCombobox, Qt::Key_Down);
-        ASSERT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Yellow);
+        ASSERT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
         ScrollBar1->setValue(40);
-        PickPen(Form->Session().Editor().WorkStrip.Pixel(40 + 2, 5) == Palette[0].Color ? 1 : 0);
+        PickPen(Form->Session().WorkStrip().Pixel(40 + 2, 5) == Palette[0].Color ? 1 : 0);
         PaintCell(2, 5);
-        ASSERT_TRUE(Form->Session().Editor().FontModified);
+        ASSERT_TRUE(Form->Session().FontModified());
     }
 
     void ExpectBmpDialog(bool save)
@@ -88,17 +88,17 @@ TEST_F(ExchangeWindowTest, ImportWhileEditingYellowReturnsToMainAtColumnZero)
     ExpectBmpDialog(false);
     EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == other.MainFontBitmap);
     EXPECT_TRUE(Form->Session().Fonts().YellowFontBitmap == other.YellowFontBitmap) << "the Yellow painting was dropped";
-    EXPECT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Main);
+    EXPECT_EQ(Form->Session().ActiveFontSet(), FontSet::Main);
     EXPECT_EQ(FontSetCombobox->currentIndex(), 0);
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Main"));
-    EXPECT_EQ(Form->Session().Editor().CurPos, 0);
+    EXPECT_EQ(Form->Session().CurPos(), 0);
     EXPECT_EQ(ScrollBar1->value(), 0);
     EXPECT_EQ(ScrollBar1->maximum(), 373);
-    EXPECT_EQ(Form->Session().Editor().WorkStrip.Width(), 383);
-    EXPECT_EQ(Form->Session().Editor().StripBackColor, FontSetLayout(FontSet::Main).BackColor);
+    EXPECT_EQ(Form->Session().WorkStrip().Width(), 383);
+    EXPECT_EQ(Form->Session().StripBackColor(), FontSetLayout(FontSet::Main).BackColor);
     // Italic row 6 is not sheared: strip column 0 is font column 7.
-    EXPECT_EQ(Form->Session().Editor().WorkStrip.Pixel(0, 6), other.MainFontBitmap.Pixel(7, 6));
-    EXPECT_FALSE(Form->Session().Editor().FontModified);
+    EXPECT_EQ(Form->Session().WorkStrip().Pixel(0, 6), other.MainFontBitmap.Pixel(7, 6));
+    EXPECT_FALSE(Form->Session().FontModified());
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(ExportOrImport, CancelledExchangeTest, ::testing::Value
 TEST_F(ExchangeWindowTest, ConfirmedExportAppliesTheStripFirst)
 {
     ASSERT_NO_FATAL_FAILURE(PaintInYellow());
-    const TColor32 pen = Form->Session().Editor().PenColor;
+    const TColor32 pen = Form->Session().PenColor();
     const TBitmap32 mainBefore = Form->Session().Fonts().MainFontBitmap;
     const QString file = TempPath(QStringLiteral("fonts.bmp"));
 
@@ -146,8 +146,8 @@ TEST_F(ExchangeWindowTest, ConfirmedExportAppliesTheStripFirst)
     // Yellow italic row 5: font column = strip column + 7.
     EXPECT_EQ(Form->Session().Fonts().YellowFontBitmap.Pixel(40 + 2 + 7, 5), pen);
     EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == mainBefore);
-    EXPECT_TRUE(Form->Session().Editor().FontModified) << "the export keeps FontModified";
-    EXPECT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Yellow);
+    EXPECT_TRUE(Form->Session().FontModified()) << "the export keeps FontModified";
+    EXPECT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
     EXPECT_EQ(QFileInfo(file).size(), 22006);
     const TBitmap32 written = LoadPictureFile(file);
     EXPECT_TRUE(written == BuildExchangePicture(Form->Session().Fonts().MainFontBitmap, Form->Session().Fonts().YellowFontBitmap));

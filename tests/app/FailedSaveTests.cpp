@@ -380,7 +380,7 @@ void FailedSave::RunWindowRow(const TFailedSaveCase& c)
     ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join(QLatin1Char('\n')).toStdString();
     const std::vector<std::uint8_t> good = ReadBytes(before.toStdString());
     ASSERT_NE(good, oldBytes) << "the painting must make the new file differ from the old one";
-    ASSERT_TRUE(Form->Session().Editor().FontModified);
+    ASSERT_TRUE(Form->Session().FontModified());
 
     const QString target = PrepareFault(c.Fault, name, oldBytes);
     const std::map<std::string, qint64> listing = ListFolder(watched_);

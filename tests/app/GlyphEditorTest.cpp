@@ -32,7 +32,7 @@ protected:
 
     TColor32 StripPixel(int column, int row) const
     {
-        return Form->Session().Editor().WorkStrip.Pixel(Form->Session().Editor().CurPos + column, row);
+        return Form->Session().WorkStrip().Pixel(Form->Session().CurPos() + column, row);
     }
 
     // The strip as it is now with the given cells of the edit window set.
@@ -43,7 +43,7 @@ protected:
     TBitmap32 StripWith(TBitmap32 strip, const std::vector<TCellColor>& cells) const
     {
         for (const TCellColor& c : cells)
-            strip.SetPixel(Form->Session().Editor().CurPos + c.Column, c.Row, c.Color);
+            strip.SetPixel(Form->Session().CurPos() + c.Column, c.Row, c.Color);
         return strip;
     }
 };
@@ -55,16 +55,16 @@ TEST_F(GlyphEditorTest, ClickPaintsTheCellOnceAndSetsFontModified)
     ScrollTo(40);
     const int panel = PanelNotIn({StripPixel(3, 2)});
     PickPen(panel);
-    const TBitmap32 before = Form->Session().Editor().WorkStrip;
+    const TBitmap32 before = Form->Session().WorkStrip();
     const TBitmap32 fontBefore = Form->Session().Fonts().MainFontBitmap;
-    ASSERT_FALSE(Form->Session().Editor().FontModified);
+    ASSERT_FALSE(Form->Session().FontModified());
 
     PaintCell(3, 2);
 
     const TColor32 pen = Palette[std::size_t(panel)].Color;
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == StripWith(before, {{3, 2, pen}}));
-    EXPECT_TRUE(Form->Session().Editor().FontModified);
-    EXPECT_FALSE(Form->Session().Editor().MouseDrawing);
+    EXPECT_TRUE(Form->Session().WorkStrip() == StripWith(before, {{3, 2, pen}}));
+    EXPECT_TRUE(Form->Session().FontModified());
+    EXPECT_FALSE(Form->Session().MouseDrawing());
     EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == fontBefore) << "painting goes to the strip only";
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
@@ -75,15 +75,15 @@ TEST_F(GlyphEditorTest, DragPaintsEveryReportedCellAndTheLastOnceMoreAtRelease)
     const int first = PanelNotIn({StripPixel(3, 2)});
     PickPen(first);
     const TColor32 pen1 = Palette[std::size_t(first)].Color;
-    const TBitmap32 before = Form->Session().Editor().WorkStrip;
+    const TBitmap32 before = Form->Session().WorkStrip();
 
     MoveOverEditBox(CellCentre(1, 1));
     QTest::mousePress(EditPaintBox, Qt::LeftButton, {}, CellCentre(1, 1));
-    EXPECT_TRUE(Form->Session().Editor().MouseDrawing);
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == before) << "a press alone paints nothing";
+    EXPECT_TRUE(Form->Session().MouseDrawing());
+    EXPECT_TRUE(Form->Session().WorkStrip() == before) << "a press alone paints nothing";
     QTest::mouseMove(EditPaintBox, CellCentre(2, 1));
     QTest::mouseMove(EditPaintBox, CellCentre(3, 2));
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == StripWith(before, {{2, 1, pen1}, {3, 2, pen1}}));
+    EXPECT_TRUE(Form->Session().WorkStrip() == StripWith(before, {{2, 1, pen1}, {3, 2, pen1}}));
 
     // Another pen just before the release shows that the release paints
     // the last cell again.
@@ -92,9 +92,9 @@ TEST_F(GlyphEditorTest, DragPaintsEveryReportedCellAndTheLastOnceMoreAtRelease)
     Form->Session().PickPen(second);
     QTest::mouseRelease(EditPaintBox, Qt::LeftButton, {}, CellCentre(3, 2));
 
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == StripWith(before, {{2, 1, pen1}, {3, 2, pen2}}));
-    EXPECT_FALSE(Form->Session().Editor().MouseDrawing);
-    EXPECT_TRUE(Form->Session().Editor().FontModified);
+    EXPECT_TRUE(Form->Session().WorkStrip() == StripWith(before, {{2, 1, pen1}, {3, 2, pen2}}));
+    EXPECT_FALSE(Form->Session().MouseDrawing());
+    EXPECT_TRUE(Form->Session().FontModified());
     EXPECT_EQ(CursorLabel(), QStringLiteral("Cursor Position: 4x3"));
 }
 
@@ -117,20 +117,20 @@ TEST_P(DragOutTest, PaintsTheNearestEdgeCell)
     const int panel = PanelNotIn({StripPixel(c.Column, c.Row)});
     PickPen(panel);
     const TColor32 pen = Palette[std::size_t(panel)].Color;
-    const TBitmap32 before = Form->Session().Editor().WorkStrip;
+    const TBitmap32 before = Form->Session().WorkStrip();
 
     const QPoint start = CellCentre(5, 3);
     MoveOverEditBox(start);
     QTest::mousePress(EditPaintBox, Qt::LeftButton, {}, start);
     QTest::mouseMove(EditPaintBox, c.Outside);
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == StripWith(before, {{c.Column, c.Row, pen}}));
+    EXPECT_TRUE(Form->Session().WorkStrip() == StripWith(before, {{c.Column, c.Row, pen}}));
     EXPECT_EQ(CursorLabel(), QString::fromLatin1(c.Label));
 
     Form->Session().PickPen(PanelNotIn({StripPixel(c.Column, c.Row), Palette[std::size_t(panel)].Color}));
     QTest::mouseRelease(EditPaintBox, Qt::LeftButton, {}, c.Outside);
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == StripWith(before, {{c.Column, c.Row, pen}}))
+    EXPECT_TRUE(Form->Session().WorkStrip() == StripWith(before, {{c.Column, c.Row, pen}}))
         << "a release outside the box is no click";
-    EXPECT_FALSE(Form->Session().Editor().MouseDrawing);
+    EXPECT_FALSE(Form->Session().MouseDrawing());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,23 +146,23 @@ TEST_F(GlyphEditorTest, OtherButtonPaintsOnlyWhenMovedWhileHeld)
     const int panel = PanelNotIn({StripPixel(6, 4)});
     PickPen(panel);
     const TColor32 pen = Palette[std::size_t(panel)].Color;
-    const TBitmap32 before = Form->Session().Editor().WorkStrip;
+    const TBitmap32 before = Form->Session().WorkStrip();
 
     // A right click without a move.
     MoveOverEditBox(CellCentre(5, 4));
     QTest::mouseClick(EditPaintBox, Qt::RightButton, {}, CellCentre(5, 4));
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == before);
-    EXPECT_FALSE(Form->Session().Editor().FontModified);
-    EXPECT_FALSE(Form->Session().Editor().MouseDrawing);
+    EXPECT_TRUE(Form->Session().WorkStrip() == before);
+    EXPECT_FALSE(Form->Session().FontModified());
+    EXPECT_FALSE(Form->Session().MouseDrawing());
 
     // A right press, then a move with the button held.
     QTest::mousePress(EditPaintBox, Qt::RightButton, {}, CellCentre(5, 4));
-    EXPECT_TRUE(Form->Session().Editor().MouseDrawing);
+    EXPECT_TRUE(Form->Session().MouseDrawing());
     QTest::mouseMove(EditPaintBox, CellCentre(6, 4));
     QTest::mouseRelease(EditPaintBox, Qt::RightButton, {}, CellCentre(6, 4));
-    EXPECT_TRUE(Form->Session().Editor().WorkStrip == StripWith(before, {{6, 4, pen}}));
-    EXPECT_TRUE(Form->Session().Editor().FontModified);
-    EXPECT_FALSE(Form->Session().Editor().MouseDrawing);
+    EXPECT_TRUE(Form->Session().WorkStrip() == StripWith(before, {{6, 4, pen}}));
+    EXPECT_TRUE(Form->Session().FontModified());
+    EXPECT_FALSE(Form->Session().MouseDrawing());
 }
 
 // ---- Hover preview and cursor label -----------------------------------------------
@@ -180,13 +180,13 @@ TEST_F(GlyphEditorTest, LeavingRemovesThePreviewAndKeepsTheLabel)
     ExpectEditBoxMatchesState();
 
     MoveAwayFromEditBox();
-    EXPECT_EQ(Form->Session().Editor().HoverX, -1);
-    EXPECT_EQ(Form->Session().Editor().HoverY, -1);
+    EXPECT_EQ(Form->Session().HoverX(), -1);
+    EXPECT_EQ(Form->Session().HoverY(), -1);
     EXPECT_EQ(EditPaintBox->Buffer().Pixel(centre.x(), centre.y()), StripPixel(3, 2));
     ExpectEditBoxMatchesState();
     EXPECT_EQ(CursorLabel(), QStringLiteral("Cursor Position: 4x3"));
-    EXPECT_FALSE(Form->Session().Editor().MouseDrawing);
-    EXPECT_FALSE(Form->Session().Editor().FontModified);
+    EXPECT_FALSE(Form->Session().MouseDrawing());
+    EXPECT_FALSE(Form->Session().FontModified());
 }
 
 // The pointer maps to cells by x * 10 div width and y * 7 div height of
@@ -243,9 +243,9 @@ TEST_P(ScrollKeyTest, MovesTheEditWindowAndRedraws)
     QTest::keyClick(ScrollBar1, GetParam().Key);
 
     EXPECT_EQ(ScrollBar1->value(), GetParam().Expected);
-    EXPECT_EQ(Form->Session().Editor().CurPos, GetParam().Expected);
-    EXPECT_EQ(Form->Session().Editor().HoverX, 2);
-    EXPECT_EQ(Form->Session().Editor().HoverY, 5);
+    EXPECT_EQ(Form->Session().CurPos(), GetParam().Expected);
+    EXPECT_EQ(Form->Session().HoverX(), 2);
+    EXPECT_EQ(Form->Session().HoverY(), 5);
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 }
@@ -263,7 +263,7 @@ TEST_F(GlyphEditorTest, OverviewShowsTheCursorWindowAtTheSameScreenColumns)
     for (int position : {0, 150, 373}) {
         SCOPED_TRACE("CurPos " + std::to_string(position));
         ScrollBar1->setValue(position);
-        ASSERT_EQ(Form->Session().Editor().CurPos, position);
+        ASSERT_EQ(Form->Session().CurPos(), position);
         ExpectOverviewMatchesState();
 
         // Screen x 249-278 are tinted, 248 and 279 are not; tinting raises
@@ -291,22 +291,22 @@ TEST_F(GlyphEditorTest, UntickingItalicAtTheLastPositionMovesOneColumnLeft)
 {
     ScrollBar1->setFocus();
     QTest::keyClick(ScrollBar1, Qt::Key_End);
-    ASSERT_EQ(Form->Session().Editor().CurPos, 373);
+    ASSERT_EQ(Form->Session().CurPos(), 373);
 
     ToggleItalic();
     EXPECT_FALSE(CheckBox1->isChecked());
-    EXPECT_FALSE(Form->Session().Editor().ItalicMode);
+    EXPECT_FALSE(Form->Session().ItalicMode());
     EXPECT_EQ(ScrollBar1->maximum(), 372);
     EXPECT_EQ(ScrollBar1->value(), 372);
-    EXPECT_EQ(Form->Session().Editor().CurPos, 372);
-    EXPECT_EQ(Form->Session().Editor().WorkStrip.Width(), 382);
+    EXPECT_EQ(Form->Session().CurPos(), 372);
+    EXPECT_EQ(Form->Session().WorkStrip().Width(), 382);
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 
     ToggleItalic();
-    EXPECT_TRUE(Form->Session().Editor().ItalicMode);
+    EXPECT_TRUE(Form->Session().ItalicMode());
     EXPECT_EQ(ScrollBar1->maximum(), 373);
-    EXPECT_EQ(Form->Session().Editor().CurPos, 372);
+    EXPECT_EQ(Form->Session().CurPos(), 372);
     EXPECT_EQ(ScrollBar1->value(), 372);
 }
 
@@ -330,7 +330,7 @@ TEST_P(SetSwitchTest, OpensTheNewSetAtColumnZeroWithMainHoldingWhatWasPainted)
         PickPen(panel);
         PaintCell(4, 5);
     }
-    ASSERT_EQ(Form->Session().Editor().FontModified, painted);
+    ASSERT_EQ(Form->Session().FontModified(), painted);
 
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
 
@@ -338,16 +338,16 @@ TEST_P(SetSwitchTest, OpensTheNewSetAtColumnZeroWithMainHoldingWhatWasPainted)
     if (painted)
         expectedFont.SetPixel(30 + 4 + 7, 5, pen);  // italic row 5: font column = strip column + 7
     EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == expectedFont);
-    EXPECT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Yellow);
+    EXPECT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Yellow"));
-    EXPECT_EQ(Form->Session().Editor().CurPos, 0);
+    EXPECT_EQ(Form->Session().CurPos(), 0);
     EXPECT_EQ(ScrollBar1->value(), 0);
     EXPECT_EQ(ScrollBar1->maximum(), 350);  // Yellow, italic view
-    EXPECT_EQ(Form->Session().Editor().WorkStrip.Width(), 360);
-    EXPECT_EQ(Form->Session().Editor().StripBackColor, FontSetLayout(FontSet::Yellow).BackColor);
-    EXPECT_FALSE(Form->Session().Editor().FontModified);
+    EXPECT_EQ(Form->Session().WorkStrip().Width(), 360);
+    EXPECT_EQ(Form->Session().StripBackColor(), FontSetLayout(FontSet::Yellow).BackColor);
+    EXPECT_FALSE(Form->Session().FontModified());
     // Yellow row 4 is not sheared: strip column 0 is font column 7.
-    EXPECT_EQ(Form->Session().Editor().WorkStrip.Pixel(0, 4), Form->Session().Fonts().YellowFontBitmap.Pixel(7, 4));
+    EXPECT_EQ(Form->Session().WorkStrip().Pixel(0, 4), Form->Session().Fonts().YellowFontBitmap.Pixel(7, 4));
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 }
@@ -385,15 +385,15 @@ TEST_P(SelectorInputTest, SwitchesOnlyWhenTheItemChanges)
         QTest::keyClick(FontSetCombobox, Qt::Key_Down);
     }
 
-    EXPECT_EQ(int(Form->Session().Editor().ActiveFontSet), c.ExpectedSet);
+    EXPECT_EQ(int(Form->Session().ActiveFontSet()), c.ExpectedSet);
     EXPECT_EQ(FontSetCombobox->currentIndex(), c.ExpectedSet);
     EXPECT_EQ(FontSetCombobox->currentText(), QString::fromLatin1(FontSetLayout(FontSetOfByte(std::uint8_t(c.ExpectedSet))).Name));
     if (c.ExpectedSet == 0) {
         // Nothing ran: the painting is still pending, the window where it was.
         ExpectSameEditor(before, Snapshot());
     } else {
-        EXPECT_EQ(Form->Session().Editor().CurPos, 0);
-        EXPECT_EQ(Form->Session().Editor().WorkStrip.Width(), 360);
+        EXPECT_EQ(Form->Session().CurPos(), 0);
+        EXPECT_EQ(Form->Session().WorkStrip().Width(), 360);
         EXPECT_FALSE(Form->Session().Fonts().MainFontBitmap == before.MainFont) << "the painting was applied";
     }
 }
@@ -421,7 +421,7 @@ TEST_F(GlyphEditorTest, SaveAppliesTheStripEvenWhenItsDialogIsCancelled)
     TBitmap32 expected = fontBefore;
     expected.SetPixel(50 + 7 + 7, 3, Palette[std::size_t(panel)].Color);
     EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == expected);
-    EXPECT_TRUE(Form->Session().Editor().FontModified);
+    EXPECT_TRUE(Form->Session().FontModified());
     EXPECT_TRUE(Dialogs->Errors.isEmpty());
     EXPECT_EQ(QDir(TempDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("game.rom")})
         << "nothing was written";
@@ -451,7 +451,7 @@ TEST_F(GlyphEditorTest, PaintingInBothSetsAndViewsReachesTheSavedRom)
 
     // Main, upright view (the toggle applies the italic painting): + 7.
     ToggleItalic();
-    ASSERT_EQ(Form->Session().Editor().CurPos, 100);
+    ASSERT_EQ(Form->Session().CurPos(), 100);
     for (const Stroke& s : {Stroke{2, 1, 1}, Stroke{2, 9, 6}}) {
         PickPen(s.Panel);
         PaintCell(s.Column, s.Row);
@@ -460,8 +460,8 @@ TEST_F(GlyphEditorTest, PaintingInBothSetsAndViewsReachesTheSavedRom)
 
     // Yellow, upright view, from column 0 (the switch applies Main).
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
-    ASSERT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Yellow);
-    ASSERT_EQ(Form->Session().Editor().CurPos, 0);
+    ASSERT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
+    ASSERT_EQ(Form->Session().CurPos(), 0);
     for (const Stroke& s : {Stroke{8, 0, 6}, Stroke{8, 9, 0}}) {
         PickPen(s.Panel);
         PaintCell(s.Column, s.Row);
@@ -470,7 +470,7 @@ TEST_F(GlyphEditorTest, PaintingInBothSetsAndViewsReachesTheSavedRom)
 
     // Yellow, italic view (the toggle applies the upright painting).
     ToggleItalic();
-    ASSERT_TRUE(Form->Session().Editor().ItalicMode);
+    ASSERT_TRUE(Form->Session().ItalicMode());
     for (const Stroke& s : {Stroke{4, 3, 0}, Stroke{4, 5, 2}}) {
         PickPen(s.Panel);
         PaintCell(s.Column, s.Row);

@@ -42,7 +42,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ActivateForKeys());
     }
 
-    const TEditorState& Ed() const { return Form->Session().Editor(); }
+    const TEditSession& Ed() const { return Form->Session(); }
 
     static QImage ImageOf(const TBitmap32& bitmap)
     {
@@ -177,22 +177,22 @@ TEST_F(KeysTest, FastMovesTenColumnsAndToTheEnds)
     ScrollTo(100);
     EditPaintBox->setFocus();
     Type(Qt::Key_Right, Qt::ControlModifier);
-    EXPECT_EQ(Ed().CurPos, 110);
+    EXPECT_EQ(Ed().CurPos(), 110);
     Type(Qt::Key_Left, Qt::ControlModifier);
     Type(Qt::Key_Left, Qt::ControlModifier);
-    EXPECT_EQ(Ed().CurPos, 90);
+    EXPECT_EQ(Ed().CurPos(), 90);
 
     ScrollBar1->setFocus();
     Type(Qt::Key_PageDown);
-    EXPECT_EQ(Ed().CurPos, 100);
+    EXPECT_EQ(Ed().CurPos(), 100);
     Type(Qt::Key_PageUp);
-    EXPECT_EQ(Ed().CurPos, 90);
+    EXPECT_EQ(Ed().CurPos(), 90);
     Type(Qt::Key_Right);
-    EXPECT_EQ(Ed().CurPos, 91) << "the arrow keys still move one column";
+    EXPECT_EQ(Ed().CurPos(), 91) << "the arrow keys still move one column";
     Type(Qt::Key_End);
-    EXPECT_EQ(Ed().CurPos, 373);
+    EXPECT_EQ(Ed().CurPos(), 373);
     Type(Qt::Key_Home);
-    EXPECT_EQ(Ed().CurPos, 0);
+    EXPECT_EQ(Ed().CurPos(), 0);
     EXPECT_EQ(ScrollBar1->singleStep(), 1);
     EXPECT_EQ(ScrollBar1->pageStep(), 1);
 
@@ -200,7 +200,7 @@ TEST_F(KeysTest, FastMovesTenColumnsAndToTheEnds)
     FontSetCombobox->lineEdit()->setFocus();
     FontSetCombobox->lineEdit()->setCursorPosition(0);
     Type(Qt::Key_Right, Qt::ControlModifier);
-    EXPECT_EQ(Ed().CurPos, 0);
+    EXPECT_EQ(Ed().CurPos(), 0);
     EXPECT_GT(FontSetCombobox->lineEdit()->cursorPosition(), 0);
 }
 
@@ -215,7 +215,7 @@ TEST_F(KeysTest, OverviewClickPutsTheClickedColumnAtTheWindowsLeft)
     for (const TCase& c : cases) {
         ScrollTo(c.From);
         QTest::mouseClick(FontPaintBox, Qt::LeftButton, {}, QPoint(c.X, 10));
-        EXPECT_EQ(Ed().CurPos, c.Expected) << c.From << " " << c.X;
+        EXPECT_EQ(Ed().CurPos(), c.Expected) << c.From << " " << c.X;
         EXPECT_EQ(ScrollBar1->value(), c.Expected);
     }
     // A drag: the column under the pointer at each move, as drawn at the
@@ -223,12 +223,12 @@ TEST_F(KeysTest, OverviewClickPutsTheClickedColumnAtTheWindowsLeft)
     // 100; x 280 is column 93 (93.5 rounded down), ten to the right: 110.
     ScrollTo(100);
     QTest::mousePress(FontPaintBox, Qt::LeftButton, {}, QPoint(250, 10));
-    EXPECT_EQ(Ed().CurPos, 100);
+    EXPECT_EQ(Ed().CurPos(), 100);
     QTest::mouseMove(FontPaintBox, QPoint(280, 10));
-    EXPECT_EQ(Ed().CurPos, 110);
+    EXPECT_EQ(Ed().CurPos(), 110);
     QTest::mouseRelease(FontPaintBox, Qt::LeftButton, {}, QPoint(280, 10));
     QTest::mouseMove(FontPaintBox, QPoint(400, 10));
-    EXPECT_EQ(Ed().CurPos, 110) << "no button, no move";
+    EXPECT_EQ(Ed().CurPos(), 110) << "no button, no move";
     ExpectOverviewMatchesState();
 }
 
@@ -276,10 +276,10 @@ TEST_F(KeysTest, CopyPutsTheEditWindowOrTheStripOnTheClipboardExactly)
     const TBitmap32 window = ClipboardPixels();
     ASSERT_EQ(window.Width(), 10);
     ASSERT_EQ(window.Height(), 7);
-    EXPECT_TRUE(window == Cut(Ed().WorkStrip, 40, 10));
+    EXPECT_TRUE(window == Cut(Ed().WorkStrip(), 40, 10));
 
     Type(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(ClipboardPixels() == Ed().WorkStrip);
+    EXPECT_TRUE(ClipboardPixels() == Ed().WorkStrip());
     EXPECT_EQ(ClipboardPixels().Width(), 383);
 }
 
@@ -289,7 +289,7 @@ TEST_F(KeysTest, PasteChangesExactlyTheCoveredCellsAndTheSavedNibbles)
     ToggleItalic();  // upright: strip column x is font column x + 7
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);  // Yellow
     ScrollTo(200);
-    const TBitmap32 before = Ed().WorkStrip;
+    const TBitmap32 before = Ed().WorkStrip();
 
     // A 4 x 3 picture of palette colours unlike the strip's there.
     TBitmap32 picture(4, 3);
@@ -306,7 +306,7 @@ TEST_F(KeysTest, PasteChangesExactlyTheCoveredCellsAndTheSavedNibbles)
 
     TBitmap32 strip = before;
     picture.DrawTo(strip, 200, 0);
-    EXPECT_TRUE(Ed().WorkStrip == strip);
+    EXPECT_TRUE(Ed().WorkStrip() == strip);
     EXPECT_TRUE(Dialogs->Messages.isEmpty());
     EXPECT_TRUE(Form->isWindowModified());
     ExpectEditBoxMatchesState();
@@ -317,7 +317,7 @@ TEST_F(KeysTest, PasteChangesExactlyTheCoveredCellsAndTheSavedNibbles)
     EXPECT_TRUE(ReadBytes(out.toStdString()) == WithFontPixels(RomBytes, *Release, expected));
 
     Type(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(Ed().WorkStrip == before) << "the paste is one step";
+    EXPECT_TRUE(Ed().WorkStrip() == before) << "the paste is one step";
 }
 
 TEST_F(KeysTest, PasteWithoutAPictureOrOfOneTooLargeSaysSoAndChangesNothing)
@@ -345,9 +345,9 @@ TEST_F(KeysTest, InTheSelectorsFieldCopyAndPasteAreTheFieldsOwn)
     Type(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Main"));
     QGuiApplication::clipboard()->setImage(ImageOf(TBitmap32(10, 7)));
-    const TBitmap32 before = Ed().WorkStrip;
+    const TBitmap32 before = Ed().WorkStrip();
     Type(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(Ed().WorkStrip == before);
+    EXPECT_TRUE(Ed().WorkStrip() == before);
     EXPECT_TRUE(Dialogs->Messages.isEmpty());
 }
 
@@ -360,7 +360,7 @@ TEST_F(KeysTest, SavePatchWritesWhatTurnsTheOpenedRomIntoTheSavedOne)
     EXPECT_FALSE(savePatch->isEnabled());
     OpenGoodRom();
     EXPECT_TRUE(savePatch->isEnabled());
-    PickPen(PanelNotIn({Ed().WorkStrip.Pixel(Ed().CurPos + 2, 2)}));
+    PickPen(PanelNotIn({Ed().WorkStrip().Pixel(Ed().CurPos() + 2, 2)}));
     PaintCell(2, 2);
 
     // Cancelled: nothing written, but the strip went into its set.
@@ -408,8 +408,8 @@ TEST_F(KeysTest, ImportOfColorsOutsideThePaletteSaysHowManyAndWhereAndPatchIsRef
     ASSERT_EQ(Dialogs->Errors.size(), 1);
     EXPECT_TRUE(Dialogs->Errors[0].contains(QStringLiteral("column 200, row 0"))) << Dialogs->Errors[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(patch));
-    EXPECT_LE(Ed().CurPos, 200 - 7 + 2);
-    EXPECT_GT(Ed().CurPos + 10, 200 - 7 + 2) << "the edit window shows the refused pixel";
+    EXPECT_LE(Ed().CurPos(), 200 - 7 + 2);
+    EXPECT_GT(Ed().CurPos() + 10, 200 - 7 + 2) << "the edit window shows the refused pixel";
 }
 
 } // namespace

@@ -150,12 +150,12 @@ TEST_F(WindowTest, OpenDecodesBothSetsAndStartsOnMainAtColumnZero)
     }
     EXPECT_EQ(checked, (392 + 368) * 7);
 
-    EXPECT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Main);
-    EXPECT_EQ(Form->Session().Editor().CurPos, 0);
+    EXPECT_EQ(Form->Session().ActiveFontSet(), FontSet::Main);
+    EXPECT_EQ(Form->Session().CurPos(), 0);
     EXPECT_EQ(ScrollBar1->value(), 0);
     EXPECT_EQ(ScrollBar1->maximum(), 373);  // Main, italic view
-    EXPECT_EQ(Form->Session().Editor().WorkStrip.Width(), 383);
-    EXPECT_FALSE(Form->Session().Editor().FontModified);
+    EXPECT_EQ(Form->Session().WorkStrip().Width(), 383);
+    EXPECT_FALSE(Form->Session().FontModified());
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 }
@@ -215,7 +215,7 @@ TEST_P(RefusedOpenTest, StaysInNoRomStateWithTheFontsOfTheLastGoodFile)
     OpenGoodRom();
     // Leave Yellow selected: a refused open must not touch the selector.
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
-    ASSERT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Yellow);
+    ASSERT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
     CloseRom();
     const TEditorSnapshot before = Snapshot();
 
@@ -255,7 +255,7 @@ TEST_F(WindowTest, ReopenAfterChoosingYellowShowsMain)
     OpenGoodRom();
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
     ASSERT_EQ(FontSetCombobox->currentText(), QStringLiteral("Yellow"));
-    ASSERT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Yellow);
+    ASSERT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
     CloseRom();
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Yellow")) << "Close ROM keeps the selector";
 
@@ -263,9 +263,9 @@ TEST_F(WindowTest, ReopenAfterChoosingYellowShowsMain)
     ExpectState(true);
     EXPECT_EQ(FontSetCombobox->currentIndex(), 0);
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Main"));
-    EXPECT_EQ(Form->Session().Editor().ActiveFontSet, FontSet::Main);
-    EXPECT_EQ(Form->Session().Editor().WorkStrip.Width(), 383);
-    EXPECT_EQ(Form->Session().Editor().StripBackColor, FontSetLayout(FontSet::Main).BackColor);
+    EXPECT_EQ(Form->Session().ActiveFontSet(), FontSet::Main);
+    EXPECT_EQ(Form->Session().WorkStrip().Width(), 383);
+    EXPECT_EQ(Form->Session().StripBackColor(), FontSetLayout(FontSet::Main).BackColor);
     EXPECT_EQ(ScrollBar1->maximum(), 373);
 }
 
@@ -279,12 +279,12 @@ TEST_F(WindowTest, ReopenKeepsTheUprightView)
 
     ExpectState(true);
     EXPECT_FALSE(CheckBox1->isChecked());
-    EXPECT_FALSE(Form->Session().Editor().ItalicMode);
-    EXPECT_EQ(Form->Session().Editor().WorkStrip.Width(), 382);
+    EXPECT_FALSE(Form->Session().ItalicMode());
+    EXPECT_EQ(Form->Session().WorkStrip().Width(), 382);
     EXPECT_EQ(ScrollBar1->maximum(), 372);
     // Upright: strip column x is font column x + 7 in every row.
     for (int y = 0; y < FontHeight; ++y)
-        EXPECT_EQ(Form->Session().Editor().WorkStrip.Pixel(0, y), Form->Session().Fonts().MainFontBitmap.Pixel(7, y)) << "row " << y;
+        EXPECT_EQ(Form->Session().WorkStrip().Pixel(0, y), Form->Session().Fonts().MainFontBitmap.Pixel(7, y)) << "row " << y;
 }
 
 // ---- Save ROM -------------------------------------------------------------------
@@ -337,7 +337,7 @@ TEST_F(WindowTest, SaveOverTheOpenedFileReplacesIt)
     const std::vector<std::uint8_t> expected = WithFontPixels(RomBytes, *Release, {{FontSet::Main, 11, 2, code}});
     ASSERT_FALSE(expected == RomBytes);
     EXPECT_TRUE(ReadFile(RomPath) == expected);
-    EXPECT_TRUE(Form->Session().Editor().FontModified) << "Save ROM does not touch FontModified";
+    EXPECT_TRUE(Form->Session().FontModified()) << "Save ROM does not touch FontModified";
 }
 
 // A copier's interleaved dump opens, and is saved as the same kind of file:
@@ -407,7 +407,7 @@ TEST_F(WindowTest, SaveThatCannotBeWrittenShowsAnErrorAndWritesNothing)
 TEST_F(WindowTest, PalettePanelSetsThePenColor)
 {
     OpenGoodRom();
-    ASSERT_EQ(Form->Session().Editor().PenColor, 0u);
+    ASSERT_EQ(Form->Session().PenColor(), 0u);
     struct Case {
         int Panel;  // index 0..9 for Panel1..Panel10
         TColor32 Expected;
@@ -422,7 +422,7 @@ TEST_F(WindowTest, PalettePanelSetsThePenColor)
         SCOPED_TRACE("Panel" + std::to_string(c.Panel + 1));
         const TEditorSnapshot before = Snapshot();
         PickPen(c.Panel);
-        EXPECT_EQ(Form->Session().Editor().PenColor, c.Expected);
+        EXPECT_EQ(Form->Session().PenColor(), c.Expected);
         EXPECT_EQ(Panels[std::size_t(c.Panel)]->geometry(), QRect(c.Panel * 50, 356, 50, 50));
         TEditorSnapshot after = Snapshot();
         after.PenColor = before.PenColor;

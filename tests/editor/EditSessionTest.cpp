@@ -36,7 +36,7 @@ protected:
 
     QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
-    const TEditorState& Ed() const { return session.Editor(); }
+    const TEditSession& Ed() const { return session; }
 
     // A click on edit-window cell (column, row) with the pen of `panel`, as
     // the window reports it: a move there, press, click, release.
@@ -53,22 +53,22 @@ protected:
     // edit-window cell, so that painting it is a change.
     int PanelChanging(int column, int row) const
     {
-        return PanelNotIn({Ed().WorkStrip.Pixel(Ed().CurPos + column, row)});
+        return PanelNotIn({Ed().WorkStrip().Pixel(Ed().CurPos() + column, row)});
     }
 
     // The font column that strip column x of `row` shows in the current view.
     int FontColumn(int x, int row) const
     {
-        const int shift = !Ed().ItalicMode ? 0 : row < 2 ? 2 : row < 4 ? 1 : 0;
+        const int shift = !Ed().ItalicMode() ? 0 : row < 2 ? 2 : row < 4 ? 1 : 0;
         return x + 7 - shift;
     }
 
     void ExpectScene(FontSet set, bool italic, int curPos) const
     {
-        EXPECT_EQ(Ed().ActiveFontSet, set);
-        EXPECT_EQ(Ed().ItalicMode, italic);
-        EXPECT_EQ(Ed().CurPos, curPos);
-        EXPECT_EQ(Ed().WorkStrip.Width(), StripWidth(set, italic));
+        EXPECT_EQ(Ed().ActiveFontSet(), set);
+        EXPECT_EQ(Ed().ItalicMode(), italic);
+        EXPECT_EQ(Ed().CurPos(), curPos);
+        EXPECT_EQ(Ed().WorkStrip().Width(), StripWidth(set, italic));
     }
 
     QTemporaryDir dir;
@@ -84,7 +84,7 @@ TEST_F(EditSessionTest, OpenShowsMainAtColumnZeroInTheCurrentView)
 {
     EXPECT_TRUE(session.Editing());
     ExpectScene(FontSet::Main, true, 0);
-    EXPECT_FALSE(Ed().FontModified);
+    EXPECT_FALSE(Ed().FontModified());
     EXPECT_FALSE(session.Modified());
     EXPECT_EQ(session.History()->count(), 0);
     EXPECT_EQ(session.CurPosMax(), 373);
@@ -114,7 +114,7 @@ TEST_P(SessionRules, EndInTheirSceneAndApplyAsTheRulesSay)
     const int panel = PanelChanging(3, 5);
     const int fontColumn = FontColumn(30 + 3, 5);
     Click(3, 5, panel);
-    ASSERT_TRUE(Ed().FontModified);
+    ASSERT_TRUE(Ed().FontModified());
     ASSERT_NE(session.Fonts().MainFontBitmap.Pixel(fontColumn, 5), Palette[std::size_t(panel)].Color)
         << "painting reaches the set only when applied";
 
@@ -124,7 +124,7 @@ TEST_P(SessionRules, EndInTheirSceneAndApplyAsTheRulesSay)
     EXPECT_EQ(session.Fonts().MainFontBitmap.Pixel(fontColumn, 5) == Palette[std::size_t(panel)].Color,
               c.MainHoldsThePaint);
     // Whatever happened, a save would see the paint.
-    EXPECT_EQ(session.AppliedFonts().MainFontBitmap.Pixel(fontColumn, 5), Palette[std::size_t(panel)].Color);
+    EXPECT_EQ(session.CurrentPixels(FontSet::Main).Pixel(fontColumn, 5), Palette[std::size_t(panel)].Color);
 }
 
 const TRuleCase kRules[] = {
@@ -179,12 +179,12 @@ TEST_F(EditSessionTest, ImportReturnsToMainAtZeroAndDropsUnappliedPainting)
     session.SetItalic(false);
     session.ScrollTo(100);
     Click(0, 0, PanelChanging(0, 0));  // painting not yet applied
-    ASSERT_TRUE(Ed().FontModified);
+    ASSERT_TRUE(Ed().FontModified());
 
     session.ImportBmp(picture);
 
     ExpectScene(FontSet::Main, false, 0);
-    EXPECT_FALSE(Ed().FontModified);
+    EXPECT_FALSE(Ed().FontModified());
     EXPECT_TRUE(session.Fonts().MainFontBitmap == opened.MainFontBitmap);
     EXPECT_TRUE(session.Fonts().YellowFontBitmap == yellow) << "the Yellow painting is dropped";
     EXPECT_EQ(session.History()->count(), 2);  // the click and the import
@@ -196,7 +196,7 @@ TEST_F(EditSessionTest, RefusedOpensLeaveTheDocumentAsItWas)
     Click(4, 4, PanelChanging(4, 4));
     session.CloseRom();
     const TFontData before = session.Fonts();
-    const TBitmap32 strip = Ed().WorkStrip;
+    const TBitmap32 strip = Ed().WorkStrip();
 
     std::vector<std::uint8_t> wrong = MakeRom(ReleaseG(), DefaultRomSize, 3);
     wrong[SerialOffset + SerialLength - 1] = 0x21;
@@ -215,8 +215,8 @@ TEST_F(EditSessionTest, RefusedOpensLeaveTheDocumentAsItWas)
     EXPECT_TRUE(session.Fonts().YellowFontBitmap == before.YellowFontBitmap);
     EXPECT_EQ(session.Fonts().MainFontOffset, before.MainFontOffset);
     EXPECT_EQ(session.Fonts().RomSerial, before.RomSerial);
-    EXPECT_TRUE(Ed().WorkStrip == strip);
-    EXPECT_EQ(Ed().CurPos, 12);
+    EXPECT_TRUE(Ed().WorkStrip() == strip);
+    EXPECT_EQ(Ed().CurPos(), 12);
 }
 
 TEST_F(EditSessionTest, SavedBytesCarryThePaintOfBothSets)
@@ -237,7 +237,7 @@ TEST_F(EditSessionTest, SavedBytesCarryThePaintOfBothSets)
     SetFontNibble(expected, ReleaseMK(), FontSet::Yellow, 2 + 7, 6, Palette[std::size_t(yellowPanel)].Code);
     EXPECT_TRUE(ReadBytes(out.toStdString()) == expected);
     EXPECT_FALSE(session.Modified());
-    EXPECT_TRUE(Ed().FontModified) << "a save leaves FontModified as it was";
+    EXPECT_TRUE(Ed().FontModified()) << "a save leaves FontModified as it was";
 }
 
 // ---- History ----------------------------------------------------------------
@@ -245,7 +245,7 @@ TEST_F(EditSessionTest, SavedBytesCarryThePaintOfBothSets)
 TEST_F(EditSessionTest, StrokeUndoneWhileAnotherSetIsShownBringsItsSceneBack)
 {
     session.ScrollTo(25);
-    const TBitmap32 before = Ed().WorkStrip;
+    const TBitmap32 before = Ed().WorkStrip();
     // A drag over three cells: one step.
     session.PickPen(PanelChanging(2, 3));
     session.PointerMove(2, 3);
@@ -253,7 +253,7 @@ TEST_F(EditSessionTest, StrokeUndoneWhileAnotherSetIsShownBringsItsSceneBack)
     session.PointerMove(3, 3);
     session.PointerMove(4, 4);
     session.PointerRelease();
-    const TBitmap32 after = Ed().WorkStrip;
+    const TBitmap32 after = Ed().WorkStrip();
     ASSERT_FALSE(after == before);
     ASSERT_EQ(session.History()->count(), 1);
 
@@ -262,18 +262,16 @@ TEST_F(EditSessionTest, StrokeUndoneWhileAnotherSetIsShownBringsItsSceneBack)
     session.ScrollTo(90);
     EXPECT_EQ(session.History()->count(), 1) << "switching the set or the view keeps the history";
 
-    QSignalSpy setSpy(&session, &TEditSession::FontSetChanged);
-    QSignalSpy italicSpy(&session, &TEditSession::ItalicChanged);
+    QSignalSpy viewSpy(&session, &TEditSession::ViewChanged);
     QSignalSpy positionSpy(&session, &TEditSession::PositionChanged);
     session.Undo();
     ExpectScene(FontSet::Main, true, 25);
-    EXPECT_TRUE(Ed().WorkStrip == before);
-    EXPECT_TRUE(session.AppliedFonts().MainFontBitmap == opened.MainFontBitmap);
-    EXPECT_TRUE(session.AppliedFonts().YellowFontBitmap == opened.YellowFontBitmap);
-    ASSERT_EQ(setSpy.count(), 1);
-    EXPECT_EQ(setSpy[0][0].value<FontSet>(), FontSet::Main);
-    ASSERT_EQ(italicSpy.count(), 1);
-    EXPECT_TRUE(italicSpy[0][0].toBool());
+    EXPECT_TRUE(Ed().WorkStrip() == before);
+    EXPECT_TRUE(session.CurrentPixels(FontSet::Main) == opened.MainFontBitmap);
+    EXPECT_TRUE(session.CurrentPixels(FontSet::Yellow) == opened.YellowFontBitmap);
+    ASSERT_EQ(viewSpy.count(), 1);
+    EXPECT_EQ(viewSpy[0][0].value<FontSet>(), FontSet::Main);
+    EXPECT_TRUE(viewSpy[0][1].toBool());
     ASSERT_FALSE(positionSpy.isEmpty());
     EXPECT_EQ(positionSpy.back()[0].toInt(), 25);
     EXPECT_EQ(positionSpy.back()[1].toInt(), 373);
@@ -282,7 +280,7 @@ TEST_F(EditSessionTest, StrokeUndoneWhileAnotherSetIsShownBringsItsSceneBack)
     session.SelectFontSet(FontSet::Yellow);
     session.Redo();
     ExpectScene(FontSet::Main, true, 25);
-    EXPECT_TRUE(Ed().WorkStrip == after);
+    EXPECT_TRUE(Ed().WorkStrip() == after);
     EXPECT_TRUE(session.Modified());
 }
 
@@ -298,7 +296,7 @@ TEST_F(EditSessionTest, ImportIsOneStepForBothSetsAndItsScene)
     session.SetItalic(false);
     session.ScrollTo(77);
     Click(5, 5, PanelChanging(5, 5));  // unapplied painting in Yellow
-    const TBitmap32 strip = Ed().WorkStrip;
+    const TBitmap32 strip = Ed().WorkStrip();
     const TFontData fontsBefore = session.Fonts();
 
     session.ImportBmp(picture);
@@ -307,14 +305,14 @@ TEST_F(EditSessionTest, ImportIsOneStepForBothSetsAndItsScene)
 
     session.Undo();
     ExpectScene(FontSet::Yellow, false, 77);
-    EXPECT_TRUE(Ed().WorkStrip == strip) << "the unapplied painting comes back";
-    EXPECT_TRUE(Ed().FontModified);
+    EXPECT_TRUE(Ed().WorkStrip() == strip) << "the unapplied painting comes back";
+    EXPECT_TRUE(Ed().FontModified());
     EXPECT_TRUE(session.Fonts().MainFontBitmap == fontsBefore.MainFontBitmap);
     EXPECT_TRUE(session.Fonts().YellowFontBitmap == fontsBefore.YellowFontBitmap);
 
     session.Redo();
     ExpectScene(FontSet::Main, false, 0);
-    EXPECT_FALSE(Ed().FontModified);
+    EXPECT_FALSE(Ed().FontModified());
     EXPECT_TRUE(session.Fonts().MainFontBitmap == main);
     EXPECT_TRUE(session.Fonts().YellowFontBitmap == yellow);
 
@@ -331,23 +329,23 @@ TEST_F(EditSessionTest, UndoAndRedoPastTheEndsDoNothing)
 {
     session.Undo();
     session.Redo();
-    EXPECT_TRUE(Ed().WorkStrip.Width() == 383 && !Ed().FontModified);
+    EXPECT_TRUE(Ed().WorkStrip().Width() == 383 && !Ed().FontModified());
 
     Click(1, 1, PanelChanging(1, 1));
-    const TBitmap32 painted = Ed().WorkStrip;
+    const TBitmap32 painted = Ed().WorkStrip();
     session.Redo();
-    EXPECT_TRUE(Ed().WorkStrip == painted);
+    EXPECT_TRUE(Ed().WorkStrip() == painted);
     session.Undo();
-    const TBitmap32 start = Ed().WorkStrip;
+    const TBitmap32 start = Ed().WorkStrip();
     session.Undo();
     session.Undo();
-    EXPECT_TRUE(Ed().WorkStrip == start);
+    EXPECT_TRUE(Ed().WorkStrip() == start);
     EXPECT_EQ(session.History()->index(), 0);
 }
 
 TEST_F(EditSessionTest, StrokeThatChangesNothingIsNoStep)
 {
-    const int same = PanelOf(Ed().WorkStrip.Pixel(6, 2));
+    const int same = PanelOf(Ed().WorkStrip().Pixel(6, 2));
     ASSERT_GE(same, 0) << "a generated ROM holds palette colours only";
     Click(6, 2, same);
     EXPECT_EQ(session.History()->count(), 0);
@@ -361,9 +359,9 @@ TEST_F(EditSessionTest, UndoWaitsWhileAStrokeIsPainted)
     session.PointerMove(2, 2);
     session.PointerPress();
     session.PointerMove(3, 2);
-    const TBitmap32 mid = Ed().WorkStrip;
+    const TBitmap32 mid = Ed().WorkStrip();
     session.Undo();
-    EXPECT_TRUE(Ed().WorkStrip == mid);
+    EXPECT_TRUE(Ed().WorkStrip() == mid);
     session.PointerRelease();
     EXPECT_EQ(session.History()->count(), 2);
 }
@@ -429,8 +427,8 @@ TEST_F(EditSessionTest, UndoAllReturnsTheOpenedFonts)
 
     while (session.History()->canUndo())
         session.Undo();
-    EXPECT_TRUE(session.AppliedFonts().MainFontBitmap == opened.MainFontBitmap);
-    EXPECT_TRUE(session.AppliedFonts().YellowFontBitmap == opened.YellowFontBitmap);
+    EXPECT_TRUE(session.CurrentPixels(FontSet::Main) == opened.MainFontBitmap);
+    EXPECT_TRUE(session.CurrentPixels(FontSet::Yellow) == opened.YellowFontBitmap);
     EXPECT_FALSE(session.Modified());
 }
 
@@ -464,8 +462,8 @@ TEST_P(PasteTest, ChangesExactlyTheCoveredCellsAsOneStep)
     const TPasteCase& c = GetParam();
     session.SetItalic(c.Italic);
     session.ScrollTo(c.CurPos);
-    ASSERT_EQ(Ed().CurPos, c.CurPos);
-    const TBitmap32 before = Ed().WorkStrip;
+    ASSERT_EQ(Ed().CurPos(), c.CurPos);
+    const TBitmap32 before = Ed().WorkStrip();
     const TBitmap32 picture = Distinct(c.Width, c.Height);
 
     ASSERT_TRUE(session.Paste(picture));
@@ -474,17 +472,17 @@ TEST_P(PasteTest, ChangesExactlyTheCoveredCellsAsOneStep)
     for (int y = 0; y < c.Rows; ++y)
         for (int x = 0; x < c.Columns; ++x)
             expected.SetPixel(c.CurPos + x, y, picture.Pixel(x, y));
-    EXPECT_TRUE(Ed().WorkStrip == expected);
-    EXPECT_TRUE(Ed().FontModified);
+    EXPECT_TRUE(Ed().WorkStrip() == expected);
+    EXPECT_TRUE(Ed().FontModified());
     EXPECT_TRUE(session.Modified());
     ASSERT_EQ(session.History()->count(), 1);
 
     session.ScrollTo(0);
     session.Undo();
-    EXPECT_TRUE(Ed().WorkStrip == before);
-    EXPECT_EQ(Ed().CurPos, c.CurPos);
+    EXPECT_TRUE(Ed().WorkStrip() == before);
+    EXPECT_EQ(Ed().CurPos(), c.CurPos);
     session.Redo();
-    EXPECT_TRUE(Ed().WorkStrip == expected);
+    EXPECT_TRUE(Ed().WorkStrip() == expected);
 }
 
 const TPasteCase kPastes[] = {
@@ -507,8 +505,8 @@ TEST_F(EditSessionTest, CopiesHoldTheStripPixelsOfTheViewShown)
     ASSERT_EQ(window.Height(), 7);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 10; ++x)
-            ASSERT_EQ(window.Pixel(x, y), Ed().WorkStrip.Pixel(40 + x, y)) << x << "," << y;
-    EXPECT_TRUE(session.CopyStrip() == Ed().WorkStrip);
+            ASSERT_EQ(window.Pixel(x, y), Ed().WorkStrip().Pixel(40 + x, y)) << x << "," << y;
+    EXPECT_TRUE(session.CopyStrip() == Ed().WorkStrip());
     EXPECT_EQ(session.CopyStrip().Width(), 383);
 
     // Copy in Main, paste in Yellow, save: Yellow's pixels are Main's, byte
@@ -532,11 +530,11 @@ TEST_F(EditSessionTest, CopiesHoldTheStripPixelsOfTheViewShown)
 
 TEST_F(EditSessionTest, OversizePictureIsRefusedAndChangesNothing)
 {
-    const TBitmap32 before = Ed().WorkStrip;
+    const TBitmap32 before = Ed().WorkStrip();
     EXPECT_FALSE(session.Paste(TBitmap32(TEditSession::MaxPasteSide + 1, 7)));
     EXPECT_FALSE(session.Paste(TBitmap32(3, TEditSession::MaxPasteSide + 1)));
-    EXPECT_TRUE(Ed().WorkStrip == before);
-    EXPECT_FALSE(Ed().FontModified);
+    EXPECT_TRUE(Ed().WorkStrip() == before);
+    EXPECT_FALSE(Ed().FontModified());
     EXPECT_EQ(session.History()->count(), 0);
     EXPECT_TRUE(session.Paste(Distinct(TEditSession::MaxPasteSide, 7)));
 }
@@ -553,25 +551,25 @@ TEST_F(EditSessionTest, OverviewPressPutsTheColumnDrawnThereAtTheWindowsLeft)
     for (const TCase& c : cases) {
         session.ScrollTo(c.From);
         session.OverviewPress(c.Column);
-        EXPECT_EQ(Ed().CurPos, c.Expected) << c.From << " " << c.Column;
+        EXPECT_EQ(Ed().CurPos(), c.Expected) << c.From << " " << c.Column;
     }
     // A drag keeps the picture of its press.
     session.ScrollTo(100);
     session.OverviewPress(90);
     session.OverviewMove(100);
     session.OverviewMove(60);
-    EXPECT_EQ(Ed().CurPos, 100 - 83 + 60);
+    EXPECT_EQ(Ed().CurPos(), 100 - 83 + 60);
 }
 
 TEST_F(EditSessionTest, ScrollByMovesAndClamps)
 {
     session.ScrollBy(10);
-    EXPECT_EQ(Ed().CurPos, 10);
+    EXPECT_EQ(Ed().CurPos(), 10);
     session.ScrollBy(-25);
-    EXPECT_EQ(Ed().CurPos, 0);
+    EXPECT_EQ(Ed().CurPos(), 0);
     session.ScrollTo(370);
     session.ScrollBy(10);
-    EXPECT_EQ(Ed().CurPos, 373);
+    EXPECT_EQ(Ed().CurPos(), 373);
 }
 
 // ---- A refused save shows its pixel ----------------------------------------------
@@ -587,7 +585,7 @@ TEST_F(EditSessionTest, RefusedSaveMovesTheEditWindowToThePixel)
     ASSERT_EQ(uncoded.size(), 1u);
     EXPECT_EQ(uncoded[0].Column, 150);
     EXPECT_EQ(uncoded[0].Row, 1);
-    ASSERT_EQ(Ed().CurPos, 0);
+    ASSERT_EQ(Ed().CurPos(), 0);
 
     const QString out = Path("refused.rom");
     session.BeginSave();
@@ -599,14 +597,14 @@ TEST_F(EditSessionTest, RefusedSaveMovesTheEditWindowToThePixel)
     }
     EXPECT_FALSE(QFileInfo::exists(out));
     // Italic row 1: strip column = font column - 7 + 2 = 145, now in view.
-    EXPECT_LE(Ed().CurPos, 145);
-    EXPECT_GT(Ed().CurPos + 10, 145);
+    EXPECT_LE(Ed().CurPos(), 145);
+    EXPECT_GT(Ed().CurPos() + 10, 145);
 
     // In the other set, the view stays.
     session.SelectFontSet(FontSet::Yellow);
     session.ScrollTo(3);
     EXPECT_THROW(session.SaveRom(out), EUncodedPixel);
-    EXPECT_EQ(Ed().CurPos, 3);
+    EXPECT_EQ(Ed().CurPos(), 3);
 }
 
 TEST_F(EditSessionTest, PatchFormatAndNameFollowSuffixThenChoice)

@@ -156,15 +156,15 @@ protected:
     {
         if (Failed())
             return false;
-        const TEditorState& ed = session.Editor();
+        const TEditSession& ed = session;
         const TSame state[] = {
             {session.Editing(), model_.Editing, "the editing state"},
-            {long(ed.ActiveFontSet), model_.ActiveSet, "ActiveFontSet"},
-            {ed.ItalicMode, model_.Italic, "ItalicMode"},
-            {ed.CurPos, model_.CurPos, "CurPos"},
-            {ed.FontModified, model_.FontModified, "FontModified"},
-            {ed.MouseDrawing, model_.Drawing, "MouseDrawing"},
-            {InkOfColor(ed.PenColor), model_.Pen, "the pen's ink"},
+            {long(ed.ActiveFontSet()), model_.ActiveSet, "ActiveFontSet"},
+            {ed.ItalicMode(), model_.Italic, "ItalicMode"},
+            {ed.CurPos(), model_.CurPos, "CurPos"},
+            {ed.FontModified(), model_.FontModified, "FontModified"},
+            {ed.MouseDrawing(), model_.Drawing, "MouseDrawing"},
+            {InkOfColor(ed.PenColor()), model_.Pen, "the pen's ink"},
             {ed.HasHoverCell(), model_.HasHover, "the hover cell's presence"},
             {session.History()->count(), long(model_.History.size()), history + " size"},
             {session.History()->index(), long(model_.HistoryIndex), history + " index"},
@@ -176,9 +176,9 @@ protected:
             if (!Same(s))
                 return false;
         if (model_.HasHover
-            && (!Same({ed.HoverX, model_.HoverX, "HoverX"}) || !Same({ed.HoverY, model_.HoverY, "HoverY"})))
+            && (!Same({ed.HoverX(), model_.HoverX, "HoverX"}) || !Same({ed.HoverY(), model_.HoverY, "HoverY"})))
             return false;
-        if (!SameInks(ed.WorkStrip, model_.Strip, "WorkStrip")
+        if (!SameInks(ed.WorkStrip(), model_.Strip, "WorkStrip")
             || !SameInks(session.Fonts().MainFontBitmap, model_.Fonts[0], "MainFontBitmap")
             || !SameInks(session.Fonts().YellowFontBitmap, model_.Fonts[1], "YellowFontBitmap"))
             return false;

@@ -533,9 +533,9 @@ private:
         ++undoAllChecks_;
         if (model_.AppliedFonts() != model_.OpenedFonts)
             return Fail("the model's undo of every step did not give back the fonts as opened");
-        const TFontData applied = session_.AppliedFonts();
-        if (!SameInks(applied.MainFontBitmap, model_.OpenedFonts[0], "Main after undoing every step")
-            || !SameInks(applied.YellowFontBitmap, model_.OpenedFonts[1], "Yellow after undoing every step")
+        if (!SameInks(session_.CurrentPixels(FontSet::Main), model_.OpenedFonts[0], "Main after undoing every step")
+            || !SameInks(session_.CurrentPixels(FontSet::Yellow), model_.OpenedFonts[1],
+                         "Yellow after undoing every step")
             || !Check())
             return false;
         if (!redo)

@@ -1,7 +1,6 @@
 // Watches an editing session the way the window does, without a window: it
-// keeps an overview picture and an edit-box picture drawn from the
-// session's OverviewChanged and EditBoxChanged signals with the window's
-// renderers and box sizes, and the values its other signals last gave to
+// keeps an overview picture and an edit-box picture drawn with the window's
+// renderers and box sizes on the session's signals the window redraws on, and the values its other signals last gave to
 // what the window shows (the selector, the Italic box, the scroll bar, the
 // title's modified mark, the editing state). Check() compares all of that
 // with what the session holds now, so a change that was not announced, or a
