@@ -8,10 +8,25 @@ TColorPanel::TColorPanel(TColor32 color, QWidget* parent) : QWidget(parent), col
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void TColorPanel::SetChosen(bool chosen)
+{
+    if (chosen_ == chosen)
+        return;
+    chosen_ = chosen;
+    update();
+}
+
 void TColorPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(RedOf(color_), GreenOf(color_), BlueOf(color_)));
+    QRect area = rect();
+    if (chosen_) {
+        for (const QColor& ring : {QColor(Qt::black), QColor(Qt::white)}) {
+            painter.fillRect(area, ring);
+            area.adjust(FrameRingWidth, FrameRingWidth, -FrameRingWidth, -FrameRingWidth);
+        }
+    }
+    painter.fillRect(area, QColor(RedOf(color_), GreenOf(color_), BlueOf(color_)));
 }
 
 void TColorPanel::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,7 @@
 // A flat panel filled with one colour that reports a click (press and
-// release of the primary button inside it).
+// release of the primary button inside it). The chosen panel (the pen's
+// colour) shows a frame inside its edge: 2 pixels of black, then 2 of
+// white, which stand out against any colour.
 #pragma once
 
 #include "gfx/Bitmap32.h"
@@ -11,6 +13,9 @@ class TColorPanel : public QWidget {
 public:
     TColorPanel(TColor32 color, QWidget* parent = nullptr);
     TColor32 Color() const { return color_; }
+    void SetChosen(bool chosen);
+    bool Chosen() const { return chosen_; }
+    static constexpr int FrameRingWidth = 2;  // each of the frame's two rings
 
 signals:
     void Clicked();
@@ -23,4 +28,5 @@ protected:
 private:
     TColor32 color_;
     bool pressed_ = false;
+    bool chosen_ = false;
 };

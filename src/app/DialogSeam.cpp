@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 QString ApplicationTitle()
@@ -21,12 +22,27 @@ std::optional<TFileChoice> RunFileDialog(QWidget* parent, const TFileDialogSetti
         dialog.setNameFilters(settings.Filter.split(QStringLiteral(";;")));
     if (!settings.DefaultSuffix.isEmpty())
         dialog.setDefaultSuffix(settings.DefaultSuffix);
+    if (!settings.StartFile.isEmpty()) {
+        const QFileInfo start(settings.StartFile);
+        if (start.isDir()) {
+            dialog.setDirectory(start.absoluteFilePath());
+        } else {
+            dialog.setDirectory(start.absolutePath());
+            if (save)
+                dialog.selectFile(start.fileName());
+        }
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return TFileChoice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 
 } // namespace
+
+TUnsavedAnswer TDialogSeam::AskUnsaved(QWidget*, const QString&)
+{
+    return TUnsavedAnswer::Cancel;
+}
 
 std::optional<TFileChoice> TDialogSeam::RunSaveDialogFiltered(QWidget* parent, const TFileDialogSettings& settings)
 {
@@ -66,4 +82,18 @@ void TQtDialogs::ShowError(QWidget* parent, const QString& text)
 void TQtDialogs::ShowModal(QDialog* dialog)
 {
     dialog->exec();
+}
+
+TUnsavedAnswer TQtDialogs::AskUnsaved(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("UnsavedQuestion"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save: return TUnsavedAnswer::Save;
+    case QMessageBox::Discard: return TUnsavedAnswer::Discard;
+    default: return TUnsavedAnswer::Cancel;
+    }
 }

@@ -15,7 +15,13 @@ struct TFileDialogSettings {
     QString Name;           // objectName of the dialog ("OpenDialog1", ...)
     QString Filter;         // Qt name filters separated by ";;", the first chosen; empty for "every file"
     QString DefaultSuffix;  // appended to a name typed without one, empty for none
+    // Where the dialog starts: a folder, or a file in a folder, whose name
+    // a save dialog proposes; empty for the dialog's own choice.
+    QString StartFile = {};
 };
+
+// The answer to a question about changes that are not saved.
+enum class TUnsavedAnswer { Save, Discard, Cancel };
 
 // A file chosen in a save dialog and the name filter chosen with it.
 struct TFileChoice {
@@ -38,6 +44,11 @@ public:
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
     // Shows a dialog modally and returns when it is closed.
     virtual void ShowModal(QDialog* dialog) = 0;
+    // Asks what to do with changes that are not saved before they would be
+    // lost (`text` says which changes): Save, Discard or Cancel, Save the
+    // default and Escape Cancel. A seam that does not ask answers Cancel,
+    // so that nothing is lost.
+    virtual TUnsavedAnswer AskUnsaved(QWidget* parent, const QString& text);
 };
 
 // Caption of every message box.
@@ -52,4 +63,5 @@ public:
     void ShowMessage(QWidget* parent, const QString& text) override;
     void ShowError(QWidget* parent, const QString& text) override;
     void ShowModal(QDialog* dialog) override;
+    TUnsavedAnswer AskUnsaved(QWidget* parent, const QString& text) override;
 };

@@ -20,6 +20,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QScopedValueRollback>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -44,9 +48,48 @@ const TFileDialogSettings kOpenDialog2{
 const TFileDialogSettings kSaveDialog2{QStringLiteral("SaveDialog2"), QStringLiteral("BitMap (*.bmp)"), QStringLiteral("bmp")};
 // No default suffix: the chosen filter's suffix is added by the session.
 const TFileDialogSettings kSavePatchDialog{QStringLiteral("SavePatchDialog"), TEditSession::PatchFilters(), {}};
+// The clean ROM a patch is made against: any file, as Open ROM.
+const TFileDialogSettings kCleanRomDialog{QStringLiteral("CleanRomDialog"), {}, {}};
+
+// The question before unsaved changes to the fonts would be lost.
+QString UnsavedFontsText()
+{
+    return QStringLiteral("The fonts have changes that are not saved.");
+}
 
 // Columns that Page Up / Page Down and Ctrl+Left / Ctrl+Right move.
 constexpr int FastStep = 10;
+
+// The font-set selector. A choice from its list, or Enter on a set's name
+// in its field, hands the keyboard back to the edit box (Chosen), where
+// the digits pick colours; a step with the arrow keys or the wheel keeps
+// it here, so that the next step can follow.
+class TFontSetSelector : public QComboBox {
+public:
+    explicit TFontSetSelector(QWidget* parent) : QComboBox(parent)
+    {
+        connect(this, &QComboBox::activated, this, [this] {
+            if (!stepping_ && Chosen)
+                Chosen();
+        });
+    }
+    std::function<void()> Chosen;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QScopedValueRollback stepping(stepping_, true);
+        QComboBox::keyPressEvent(event);
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const QScopedValueRollback stepping(stepping_, true);
+        QComboBox::wheelEvent(event);
+    }
+
+private:
+    bool stepping_ = false;
+};
 template <class T>
 T* Place(T* widget, const char* name, int left, int top, int width, int height)
 {
@@ -165,14 +208,9 @@ void TMainForm::BuildShortcuts()
         connect(action, &QAction::triggered, this, handler);
         addAction(action);
     };
-    addKeys("UndoKeys", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { session_->Undo(); });
-    addKeys("RedoKeys", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-            [this] { session_->Redo(); });
-    // The selector's text field takes these keys for itself while it has
-    // the focus (its own copy, paste and word moves).
-    addKeys("CopyKeys", {QKeySequence(Qt::CTRL | Qt::Key_C)}, [this] { CopyToClipboard(false); });
-    addKeys("CopyStripKeys", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, [this] { CopyToClipboard(true); });
-    addKeys("PasteKeys", {QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { PasteFromClipboard(); });
+    // Undo, redo and the clipboard keys are the Edit menu's entries. The
+    // selector's text field takes those keys and these for itself while it
+    // has the focus (its own undo, copy, paste and word moves).
     addKeys("FastLeftKeys", {QKeySequence(Qt::CTRL | Qt::Key_Left)}, [this] { session_->ScrollBy(-FastStep); });
     addKeys("FastRightKeys", {QKeySequence(Qt::CTRL | Qt::Key_Right)}, [this] { session_->ScrollBy(FastStep); });
 }
@@ -260,18 +298,40 @@ void TMainForm::BuildMenu()
                         &TMainForm::SaveROM1Click);
     SavePatch1 = addEntry(File1, "SavePatch1", QStringLiteral("Save &Patch…"), QKeySequence(),
                           &TMainForm::SavePatch1Click);
+    SavePatchAgainst1 = addEntry(File1, "SavePatchAgainst1", QStringLiteral("Save Patch &Against…"), QKeySequence(),
+                                 &TMainForm::SavePatchAgainst1Click);
     Exit1 = addEntry(File1, "Exit1", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
                      &TMainForm::Exit1Click);
     CloseROM1->setEnabled(false);
     SaveROM1->setEnabled(false);
     SavePatch1->setEnabled(false);
+    SavePatchAgainst1->setEnabled(false);
 
     Font1 = addMenu("Font1", QStringLiteral("F&ont"));
     ExportBMP1 = addEntry(Font1, "ExportBMP1", QStringLiteral("&Export BMP"), QKeySequence(Qt::CTRL | Qt::Key_E),
                           &TMainForm::ExportBMP1Click);
     ImportBMP1 = addEntry(Font1, "ImportBMP1", QStringLiteral("&Import BMP"), QKeySequence(Qt::CTRL | Qt::Key_I),
                           &TMainForm::ImportBMP1Click);
+    Font1->addSeparator();
+    FindUncoded1 = addEntry(Font1, "FindUncoded1", QStringLiteral("Find &Next Colour Outside the Palette"),
+                            QKeySequence(Qt::Key_F3), &TMainForm::FindUncoded1Click);
+    ReplaceUncoded1 = addEntry(Font1, "ReplaceUncoded1", QStringLiteral("&Replace Colours Outside the Palette"),
+                               QKeySequence(), &TMainForm::ReplaceUncoded1Click);
     Font1->menuAction()->setEnabled(false);
+
+    // After Font, so that File and Font keep their places. Its entries carry
+    // the keys that were the window's own before it: one action a key.
+    Edit1 = addMenu("Edit1", QStringLiteral("&Edit"));
+    Undo1 = addEntry(Edit1, "Undo1", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TMainForm::Undo1Click);
+    Redo1 = addEntry(Edit1, "Redo1", QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                     &TMainForm::Redo1Click);
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Edit1->addSeparator();
+    Copy1 = addEntry(Edit1, "Copy1", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &TMainForm::Copy1Click);
+    CopyStrip1 = addEntry(Edit1, "CopyStrip1", QStringLiteral("Copy &Strip"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                          &TMainForm::CopyStrip1Click);
+    Paste1 = addEntry(Edit1, "Paste1", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), &TMainForm::Paste1Click);
+    Edit1->menuAction()->setEnabled(false);
 
     N1 = addMenu("N1", QStringLiteral("&?"));
     About1 = addEntry(N1, "About1", QStringLiteral("&About"), QKeySequence(Qt::Key_F1), &TMainForm::About1Click);
@@ -292,7 +352,9 @@ void TMainForm::BuildControls()
     Button1 = Place(new QPushButton(QStringLiteral("Open ROM"), client_), "Button1", 434, 8, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
 
-    FontSetCombobox = Place(new QComboBox(client_), "FontSetCombobox", 58, 8, 145, 21);
+    auto* selector = new TFontSetSelector(client_);
+    selector->Chosen = [this] { EditPaintBox->setFocus(Qt::OtherFocusReason); };
+    FontSetCombobox = Place(selector, "FontSetCombobox", 58, 8, 145, 21);
     FontSetCombobox->setEditable(true);
     // Typed text only selects an existing item; it never adds one.
     FontSetCombobox->setInsertPolicy(QComboBox::NoInsert);
@@ -432,7 +494,7 @@ void TMainForm::LoadFont(const QString& ROMFile)
     // Opens the file into the session, which shows its Main set and enters
     // the editing state; a refused file changes nothing.
     if (session_->OpenRom(ROMFile) == TLoadOutcome::WrongRom)
-        dialogs_->ShowMessage(this, QStringLiteral("Wrong ROM!"));
+        dialogs_->ShowMessage(this, QStringLiteral("Wrong ROM!\n") + session_->RefusedRomDetails());
 }
 
 void TMainForm::WriteFont(const QString& ROMFile)
@@ -457,7 +519,9 @@ void TMainForm::SaveRom()
 {
     RunCommand([&] {
         session_->BeginSave();
-        const auto file = dialogs_->RunSaveDialog(this, kSaveDialog1);
+        TFileDialogSettings settings = kSaveDialog1;
+        settings.StartFile = BesideRom({});
+        const auto file = dialogs_->RunSaveDialog(this, settings);
         if (!file)
             return;
         WriteFont(*file);
@@ -468,18 +532,84 @@ void TMainForm::SavePatch()
 {
     RunCommand([&] {
         session_->BeginSave();  // as Save ROM: the strip goes into its set first
-        const auto choice = dialogs_->RunSaveDialogFiltered(this, kSavePatchDialog);
+        TFileDialogSettings settings = kSavePatchDialog;
+        settings.StartFile = BesideRom(QStringLiteral("bps"));
+        const auto choice = dialogs_->RunSaveDialogFiltered(this, settings);
         if (!choice)
             return;
         session_->SavePatch(choice->File, TEditSession::PatchFormatOfFilter(choice->Filter));
     });
 }
 
+void TMainForm::SavePatchAgainst()
+{
+    RunCommand([&] {
+        session_->BeginSave();
+        TFileDialogSettings clean = kCleanRomDialog;
+        clean.StartFile = RomFolder();
+        const auto cleanRom = dialogs_->RunOpenDialog(this, clean);
+        if (!cleanRom)
+            return;
+        // A file that is not the open ROM's release is refused here, before
+        // the patch's name is asked for.
+        const std::vector<std::uint8_t> base = session_->ReadPatchBase(*cleanRom);
+        TFileDialogSettings settings = kSavePatchDialog;
+        settings.StartFile = BesideRom(QStringLiteral("bps"));
+        const auto choice = dialogs_->RunSaveDialogFiltered(this, settings);
+        if (!choice)
+            return;
+        session_->SavePatchAgainst(base, choice->File, TEditSession::PatchFormatOfFilter(choice->Filter));
+    });
+}
+
 void TMainForm::SavePatch1Click() { SavePatch(); }
+void TMainForm::SavePatchAgainst1Click() { SavePatchAgainst(); }
+
+QString TMainForm::RomFolder() const
+{
+    const QString rom = session_->RomPath();
+    return rom.isEmpty() ? QString() : QFileInfo(rom).absolutePath();
+}
+
+QString TMainForm::BesideRom(const QString& suffix) const
+{
+    const QString rom = session_->RomPath();
+    if (rom.isEmpty())
+        return {};
+    const QFileInfo info(rom);
+    if (suffix.isEmpty())
+        return info.absoluteFilePath();
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + suffix;
+}
+
+bool TMainForm::MayDiscardChanges()
+{
+    if (!session_->Modified())
+        return true;
+    switch (dialogs_->AskUnsaved(this, UnsavedFontsText())) {
+    case TUnsavedAnswer::Save:
+        SaveRom();
+        return !session_->Modified();  // a cancelled or refused save keeps them
+    case TUnsavedAnswer::Discard:
+        return true;
+    case TUnsavedAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (MayDiscardChanges())
+        event->accept();
+    else
+        event->ignore();
+}
 
 void TMainForm::CloseRom()
 {
-    session_->CloseRom();
+    if (MayDiscardChanges())
+        session_->CloseRom();
 }
 
 void TMainForm::SetEditingState(bool editing)
@@ -489,6 +619,8 @@ void TMainForm::SetEditingState(bool editing)
     Panel11->setEnabled(editing);
     CheckBox1->setEnabled(editing);
     Font1->menuAction()->setEnabled(editing);
+    Edit1->menuAction()->setEnabled(editing);
+    SavePatchAgainst1->setEnabled(editing);
     SaveROM1->setEnabled(editing);
     SavePatch1->setEnabled(editing);
     Panel11->setVisible(editing);
@@ -512,8 +644,10 @@ void TMainForm::CloseROM1Click() { CloseRom(); }
 
 void TMainForm::Exit1Click()
 {
-    close();
-    QApplication::quit();
+    // A close that the user cancelled (or whose save failed) keeps the
+    // program running.
+    if (close())
+        QApplication::quit();
 }
 
 void TMainForm::About1Click()
@@ -553,8 +687,8 @@ void TMainForm::MakeCursor()
 void TMainForm::MakeEditBox()
 {
     const TEditSession& s = *session_;
-    RenderEditBox(s.WorkStrip(), s.CurPos(), s.HoverX(), s.HoverY(), s.PenColor(), EditPaintBox->Buffer(),
-                  EditPaintBox->width(), EditPaintBox->height());
+    RenderMarkedEditBox(s.WorkStrip(), s.CurPos(), s.HoverX(), s.HoverY(), s.PenColor(), s.EditWindowMarks(),
+                        EditPaintBox->Buffer(), EditPaintBox->width(), EditPaintBox->height());
     EditPaintBox->Repaint();
 }
 
@@ -566,6 +700,14 @@ void TMainForm::ScrollBar1Change()
 void TMainForm::PanelClick(int index)
 {
     session_->PickPen(index);
+    ShowPenPanel();
+}
+
+void TMainForm::ShowPenPanel()
+{
+    const int chosen = session_->PenPanel();
+    for (std::size_t i = 0; i < Panels.size(); ++i)
+        Panels[i]->SetChosen(int(i) == chosen);
 }
 
 void TMainForm::EditPaintBoxClick()
@@ -621,26 +763,33 @@ void TMainForm::ExportBMP(const QString& FileName)
 void TMainForm::ImportBMP(const QString& FileName)
 {
     const std::vector<TUncodedPixel> uncoded = session_->ImportBmp(FileName);
-    if (uncoded.empty())
-        return;
-    // The import stays (and can be undone); the user learns now what a save
-    // would refuse, and where to find it.
-    const TUncodedPixel& first = uncoded.front();
-    dialogs_->ShowMessage(
-        this, QStringLiteral("%1 %2 of the fonts %3 a colour outside the palette, which Save ROM refuses. The first is "
-                             "in font set %4, column %5, row %6 (font columns count from 0): %7.")
-                  .arg(uncoded.size())
-                  .arg(uncoded.size() == 1 ? QStringLiteral("pixel") : QStringLiteral("pixels"))
-                  .arg(uncoded.size() == 1 ? QStringLiteral("has") : QStringLiteral("have"))
-                  .arg(QString::fromLatin1(FontSetLayout(first.Set).Name))
-                  .arg(first.Column)
-                  .arg(first.Row)
-                  .arg(QString::fromStdString(ColorHex(first.Color))));
+    // The import stays (and can be undone); the user learns now what was
+    // taken of a picture of another size, what a save would refuse, and
+    // where to find it. One message for both.
+    QStringList lines;
+    if (!session_->ImportSizeNote().isEmpty())
+        lines << session_->ImportSizeNote();
+    if (!uncoded.empty()) {
+        const TUncodedPixel& first = uncoded.front();
+        lines << QStringLiteral("%1 %2 of the fonts %3 a colour outside the palette, which Save ROM refuses. The first "
+                                "is in font set %4, column %5, row %6 (font columns count from 0): %7.")
+                     .arg(uncoded.size())
+                     .arg(uncoded.size() == 1 ? QStringLiteral("pixel") : QStringLiteral("pixels"))
+                     .arg(uncoded.size() == 1 ? QStringLiteral("has") : QStringLiteral("have"))
+                     .arg(QString::fromLatin1(FontSetLayout(first.Set).Name))
+                     .arg(first.Column)
+                     .arg(first.Row)
+                     .arg(QString::fromStdString(ColorHex(first.Color)));
+    }
+    if (!lines.isEmpty())
+        dialogs_->ShowMessage(this, lines.join(QLatin1Char('\n')));
 }
 
 void TMainForm::ExportBMP1Click()
 {
-    const auto file = dialogs_->RunSaveDialog(this, kSaveDialog2);
+    TFileDialogSettings settings = kSaveDialog2;
+    settings.StartFile = BesideRom(QStringLiteral("bmp"));
+    const auto file = dialogs_->RunSaveDialog(this, settings);
     if (!file)
         return;
     RunCommand([&] { ExportBMP(*file); });
@@ -653,3 +802,54 @@ void TMainForm::ImportBMP1Click()
         return;
     RunCommand([&] { ImportBMP(*file); });
 }
+
+// ---- Colours outside the palette ------------------------------------------------
+
+void TMainForm::FindUncoded1Click()
+{
+    using TWhere = TEditSession::TFoundColour::TWhere;
+    const TEditSession::TFoundColour found = session_->FindNextUncoded();
+    const TUncodedPixel& p = found.Pixel;
+    const QString pixel = QStringLiteral("font set %1, column %2, row %3 (font columns count from 0), colour %4")
+                              .arg(QString::fromLatin1(FontSetLayout(p.Set).Name))
+                              .arg(p.Column)
+                              .arg(p.Row)
+                              .arg(QString::fromStdString(ColorHex(p.Color)));
+    switch (found.Where) {
+    case TWhere::Shown:
+        break;
+    case TWhere::NoneLeft:
+        dialogs_->ShowMessage(this, QStringLiteral("No colours outside the palette are left."));
+        break;
+    case TWhere::ColumnNotShown:
+        dialogs_->ShowMessage(this, QStringLiteral("The next colour outside the palette is at %1, a column the editor "
+                                                   "does not show. Export BMP and Import BMP reach it; Replace Colours "
+                                                   "Outside the Palette replaces it.")
+                                        .arg(pixel));
+        break;
+    case TWhere::NotInView:
+        dialogs_->ShowMessage(this, QStringLiteral("The next colour outside the palette is at %1, which the italic view "
+                                                   "does not show. Clear Italic to reach it.")
+                                        .arg(pixel));
+        break;
+    }
+}
+
+void TMainForm::ReplaceUncoded1Click()
+{
+    const int replaced = session_->ReplaceUncodedColours();
+    if (replaced == 0)
+        dialogs_->ShowMessage(this, QStringLiteral("No colours outside the palette are left; nothing was replaced."));
+    else if (replaced == 1)
+        dialogs_->ShowMessage(this, QStringLiteral("1 pixel was replaced by its nearest palette colour."));
+    else
+        dialogs_->ShowMessage(this, QStringLiteral("%1 pixels were replaced by their nearest palette colours.").arg(replaced));
+}
+
+// ---- Edit menu -------------------------------------------------------------------
+
+void TMainForm::Undo1Click() { session_->Undo(); }
+void TMainForm::Redo1Click() { session_->Redo(); }
+void TMainForm::Copy1Click() { CopyToClipboard(false); }
+void TMainForm::CopyStrip1Click() { CopyToClipboard(true); }
+void TMainForm::Paste1Click() { PasteFromClipboard(); }

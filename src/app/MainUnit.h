@@ -76,6 +76,14 @@ public:
     void FontPaintBoxMouseMove(int x, int y);
     void FontPaintBoxMouseUp(Qt::MouseButton button, int x, int y);
     void SavePatch1Click();
+    void SavePatchAgainst1Click();
+    void FindUncoded1Click();     // Font > Find Next Colour Outside the Palette (F3)
+    void ReplaceUncoded1Click();  // Font > Replace Colours Outside the Palette
+    void Undo1Click();
+    void Redo1Click();
+    void Copy1Click();
+    void CopyStrip1Click();
+    void Paste1Click();
 
     // Opens a ROM as Open ROM does once its dialog named `file` (also used
     // for a file named on the command line).
@@ -85,6 +93,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The window manager's close, the close button and Exit: changes that
+    // are not saved are asked about first (MayDiscardChanges).
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -93,6 +104,18 @@ private:
     void OpenRom();
     void SaveRom();
     void SavePatch();
+    void SavePatchAgainst();
+    // Before changes that are not saved would be lost (Close ROM, closing
+    // the window): true when there are none, or the user chose Discard, or
+    // chose Save and the save went through. A cancelled or refused save,
+    // or Cancel, keeps them: false.
+    bool MayDiscardChanges();
+    // The dialogs' start: the opened ROM's folder, proposing its name with
+    // `suffix` in place of its own (its own name when `suffix` is empty).
+    QString BesideRom(const QString& suffix) const;
+    QString RomFolder() const;
+    // Frames the palette panel whose colour the pen has.
+    void ShowPenPanel();
     // Ctrl+C (the edit window), Ctrl+Shift+C (the whole strip), Ctrl+V.
     void CopyToClipboard(bool wholeStrip);
     void PasteFromClipboard();
@@ -131,10 +154,19 @@ private:
     QAction* CloseROM1 = nullptr;
     QAction* SaveROM1 = nullptr;
     QAction* SavePatch1 = nullptr;
+    QAction* SavePatchAgainst1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Font1 = nullptr;
     QAction* ExportBMP1 = nullptr;
     QAction* ImportBMP1 = nullptr;
+    QAction* FindUncoded1 = nullptr;
+    QAction* ReplaceUncoded1 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* CopyStrip1 = nullptr;
+    QAction* Paste1 = nullptr;
     QMenu* N1 = nullptr;
     QAction* About1 = nullptr;
 

@@ -3,6 +3,7 @@
 #include "Editing.h"
 #include "WorkStrip.h"
 #include "exchange/Exchange.h"
+#include "exchange/ExchangeCore.h"
 #include "fontdata/Palette.h"
 
 #include <QFileInfo>
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <tuple>
 #include <utility>
 
 // ---- History steps ---------------------------------------------------------
@@ -172,6 +175,68 @@ void TEditSession::SetScene(FontSet set, bool italic)
     editor_.ItalicMode = italic;
 }
 
+namespace {
+
+// The line a save's refusal ends with: how many pixels without a code each
+// set holds, and the key that finds them.
+std::string UncodedCountLine(const TFontData& fonts)
+{
+    int counts[2] = {0, 0};
+    for (FontSet set : AllFontSets) {
+        std::vector<TUncodedPixel> found;
+        AppendUncodedPixels(set, fonts.FontBitmap(set), found);
+        counts[int(set)] = int(found.size());
+    }
+    const int total = counts[0] + counts[1];
+    std::string who;
+    for (FontSet set : AllFontSets) {
+        if (counts[int(set)] == 0)
+            continue;
+        who += (who.empty() ? "" : " and ") + std::string(FontSetLayout(set).Name)
+               + (who.empty() ? " holds " : " ") + std::to_string(counts[int(set)]);
+    }
+    return who + (total == 1 ? " pixel whose colour is outside the palette; F3 finds it."
+                             : " pixels whose colours are outside the palette; F3 finds them.");
+}
+
+} // namespace
+
+bool TEditSession::CellHoldsFontPixel(int column, int row) const
+{
+    return StripHoldsFontPixel(editor_.ActiveFontSet, editor_.ItalicMode, editor_.CurPos + column, row);
+}
+
+TEditWindowMarks TEditSession::EditWindowMarks() const
+{
+    TEditWindowMarks marks{};
+    const TBitmap32& strip = editor_.WorkStrip;
+    if (strip.Width() < editor_.CurPos + EditColumns || strip.Height() < FontHeight)
+        return marks;
+    for (int row = 0; row < FontHeight; ++row)
+        for (int column = 0; column < EditColumns; ++column) {
+            TCellMark& mark = marks[std::size_t(row * EditColumns + column)];
+            if (!CellHoldsFontPixel(column, row))
+                mark = TCellMark::Margin;
+            else if (!GetColorHEX(strip.Pixel(editor_.CurPos + column, row)))
+                mark = TCellMark::Uncoded;
+        }
+    return marks;
+}
+
+int TEditSession::PenPanel() const
+{
+    for (std::size_t i = 0; i < Palette.size(); ++i)
+        if (Palette[i].Color == editor_.PenColor)
+            return int(i);
+    return -1;
+}
+
+void TEditSession::ForgetPointerAndSearch()
+{
+    SetHover(-1, -1);
+    lastFound_.reset();
+}
+
 // ---- ROM --------------------------------------------------------------------
 
 std::optional<TLoadOutcome> TEditSession::OpenRom(const QString& file)
@@ -181,11 +246,15 @@ std::optional<TLoadOutcome> TEditSession::OpenRom(const QString& file)
     // Loaded into a fresh document, which replaces the open one only once
     // it was read and recognised.
     TFontData loaded;
-    if (LoadFont(loaded, file) == TLoadOutcome::WrongRom)
+    if (LoadFont(loaded, file) == TLoadOutcome::WrongRom) {
+        refusedRom_ = QFileInfo(file).fileName() + QStringLiteral(": ")
+                      + QString::fromStdString(DescribeUnrecognisedImage(loaded.RomImage));
         return TLoadOutcome::WrongRom;
+    }
 
     fonts_ = std::move(loaded);
     romPath_ = file;
+    ForgetPointerAndSearch();
     stroke_.reset();
     history_->clear();
     SetScene(FontSet::Main, editor_.ItalicMode);
@@ -219,7 +288,7 @@ void TEditSession::Encoding(Step step)
         step();
     } catch (const EUncodedPixel& e) {
         ShowFontPixel(e.Pixel.Set, e.Pixel.Column, e.Pixel.Row);
-        throw;
+        throw EUncodedPixel(e, UncodedCountLine(fonts_));
     }
 }
 
@@ -229,15 +298,36 @@ void TEditSession::SaveRom(const QString& file)
     history_->setClean();
 }
 
-QString TEditSession::SavePatch(const QString& file, TPatchFormat chosen)
+QString TEditSession::PatchTarget(const QString& file, TPatchFormat chosen, TPatchFormat& format)
 {
     QString target = file;
-    TPatchFormat format = chosen;
+    format = chosen;
     if (const auto named = PatchFormatOfName(file))
         format = *named;
     else if (QFileInfo(file).suffix().isEmpty())
         target += format == TPatchFormat::Bps ? QStringLiteral(".bps") : QStringLiteral(".ips");
+    return target;
+}
+
+QString TEditSession::SavePatch(const QString& file, TPatchFormat chosen)
+{
+    TPatchFormat format;
+    const QString target = PatchTarget(file, chosen, format);
     Encoding([&] { WritePatch(fonts_, target, format); });
+    return target;
+}
+
+std::vector<std::uint8_t> TEditSession::ReadPatchBase(const QString& cleanRom) const
+{
+    return ::ReadPatchBase(fonts_, cleanRom);
+}
+
+QString TEditSession::SavePatchAgainst(const std::vector<std::uint8_t>& base, const QString& file,
+                                       TPatchFormat chosen)
+{
+    TPatchFormat format;
+    const QString target = PatchTarget(file, chosen, format);
+    Encoding([&] { WritePatchAgainst(fonts_, base, target, format); });
     return target;
 }
 
@@ -280,6 +370,7 @@ std::vector<TUncodedPixel> TEditSession::ImportBmp(const QString& file)
 {
     // Read and check the whole picture before anything changes.
     const TBitmap32 picture = LoadPictureFile(file);
+    importNote_ = QString::fromStdString(PictureUseText(picture.Width(), picture.Height()));
     EndStroke();
 
     const std::array<TBitmap32, 2> pixelsBefore{CurrentPixels(FontSet::Main), CurrentPixels(FontSet::Yellow)};
@@ -299,6 +390,77 @@ std::vector<TUncodedPixel> TEditSession::ImportBmp(const QString& file)
     if (changed)
         history_->push(new TImportStep(*this, std::move(before), TImportStep::Capture(*this)));
     return FindUncodedPixels(fonts_);
+}
+
+// ---- Colours outside the palette ----------------------------------------------
+
+TEditSession::TFoundColour TEditSession::FindNextUncoded()
+{
+    TFoundColour found;
+    if (!editing_)
+        return found;
+    EndStroke();
+    std::vector<TUncodedPixel> pixels;
+    for (FontSet set : AllFontSets)
+        AppendUncodedPixels(set, CurrentPixels(set), pixels);
+    if (pixels.empty())
+        return found;
+
+    // Storage order: set, then row, then column.
+    const auto key = [](const TUncodedPixel& p) { return std::tuple(int(p.Set), p.Row, p.Column); };
+    auto next = pixels.begin();
+    if (lastFound_) {
+        next = std::find_if(pixels.begin(), pixels.end(), [&](const TUncodedPixel& p) { return key(p) > key(*lastFound_); });
+        if (next == pixels.end())
+            next = pixels.begin();  // past the end: from the start again
+    }
+    const TUncodedPixel pixel = *next;
+    lastFound_ = pixel;
+    found.Pixel = pixel;
+    if (StripColumnOf(pixel.Set, editor_.ItalicMode, pixel.Column, pixel.Row) < 0) {
+        found.Where = StripColumnOf(pixel.Set, !editor_.ItalicMode, pixel.Column, pixel.Row) < 0
+                          ? TFoundColour::TWhere::ColumnNotShown
+                          : TFoundColour::TWhere::NotInView;
+        return found;
+    }
+    if (pixel.Set != editor_.ActiveFontSet)
+        SelectFontSet(pixel.Set);
+    ShowFontPixel(pixel.Set, pixel.Column, pixel.Row);
+    found.Where = TFoundColour::TWhere::Shown;
+    return found;
+}
+
+int TEditSession::ReplaceUncodedColours()
+{
+    if (!editing_)
+        return 0;
+    EndStroke();
+    int counts[2] = {0, 0};
+    for (FontSet set : AllFontSets) {
+        std::vector<TUncodedPixel> found;
+        AppendUncodedPixels(set, CurrentPixels(set), found);
+        counts[int(set)] = int(found.size());
+    }
+    if (counts[0] + counts[1] == 0)
+        return 0;
+
+    // Both bitmaps and the strip: the strip's painting is the set's truth
+    // until the next apply, and where it holds none it equals its set.
+    const auto replace = [](TBitmap32& pixels) {
+        for (int y = 0; y < pixels.Height(); ++y)
+            for (int x = 0; x < pixels.Width(); ++x)
+                if (!GetColorHEX(pixels.Pixel(x, y)))
+                    pixels.SetPixel(x, y, NearestPaletteEntry(pixels.Pixel(x, y)).Color);
+    };
+    TImportStep::TState before = TImportStep::Capture(*this);
+    for (FontSet set : AllFontSets)
+        replace(fonts_.FontBitmap(set));
+    replace(editor_.WorkStrip);
+    history_->push(new TImportStep(*this, std::move(before), TImportStep::Capture(*this)));
+    for (FontSet set : AllFontSets)
+        if (counts[int(set)] > 0)
+            emit PixelsChanged(set);
+    return counts[0] + counts[1];
 }
 
 // ---- Clipboard --------------------------------------------------------------
@@ -349,6 +511,8 @@ bool TEditSession::Paste(const TBitmap32& picture)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int sx = editor_.CurPos + x;
+            if (!StripHoldsFontPixel(editor_.ActiveFontSet, editor_.ItalicMode, sx, y))
+                continue;  // a margin keeps the set's background
             paste.Record(sx, y, strip.Pixel(sx, y), picture.Pixel(x, y));
             strip.SetPixel(sx, y, picture.Pixel(x, y));
         }
@@ -459,6 +623,8 @@ void TEditSession::PickPen(int panel)
 
 void TEditSession::DrawPoint()
 {
+    if (editor_.HasHoverCell() && !CellHoldsFontPixel(editor_.HoverX, editor_.HoverY))
+        return;  // a margin cell takes no paint
     if (!stroke_) {
         stroke_.emplace();
         strokeStartPos_ = editor_.CurPos;

@@ -23,6 +23,7 @@
 
 #include "EditorState.h"
 #include "Stroke.h"
+#include "Views.h"
 #include "exchange/Patch.h"
 #include "fontdata/RomImage.h"
 
@@ -30,6 +31,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -62,6 +64,18 @@ public:
     bool FontModified() const { return editor_.FontModified; }
     // A button is held since a press on the edit box.
     bool MouseDrawing() const { return editor_.MouseDrawing; }
+    // Whether edit-window cell (column 0..9, row 0..6) holds a font pixel in
+    // the view shown. The italic strip's margin cells hold none: a press,
+    // drag or click on one changes nothing (no pixel, no step, no painting
+    // flag) and a paste leaves them at the set's background.
+    bool CellHoldsFontPixel(int column, int row) const;
+    // What each edit-window cell shows besides its pixel: Margin for a cell
+    // that holds no font pixel, Uncoded for a pixel whose colour has no code
+    // (which a save refuses). All None before a strip is built.
+    TEditWindowMarks EditWindowMarks() const;
+    // The palette panel (0..9) whose colour the pen has; -1 before a panel
+    // was chosen.
+    int PenPanel() const;
 
     // The pixels of `set` as they are now: its bitmap, with the work strip's
     // painting applied when `set` is the set being edited. A copy of one set
@@ -80,7 +94,13 @@ public:
     // history is empty and the session is editing. WrongRom, or a throw:
     // nothing at all has changed. While editing, a ROM must be closed first:
     // nothing happens and the outcome is empty.
+    // An open starts with no hover cell: the pen preview waits for the
+    // pointer to move over the edit box.
     std::optional<TLoadOutcome> OpenRom(const QString& file);
+    // After an open that met WrongRom: the file's name and what it holds,
+    // for the refusal's second line ("foo.bin: 524288 bytes, serial
+    // 41424344454647 ("ABCDEFG")", see DescribeUnrecognisedImage).
+    const QString& RefusedRomDetails() const { return refusedRom_; }
     // Leaves the editing state. Nothing is applied, saved or cleared but the
     // history: the fonts, the strip with any unapplied painting, the
     // position, the set and the view stay as they are.
@@ -104,6 +124,16 @@ public:
     // a chosen filter names (BPS for any other text).
     static QString PatchFilters();
     static TPatchFormat PatchFormatOfFilter(const QString& filter);
+    // Save Patch Against runs in three steps around its two dialogs: after
+    // BeginSave, the clean ROM the patch is to start from is read and
+    // checked (ReadPatchBase: the same release as the open ROM, or an
+    // EInputError that names the file and what it is, and nothing else
+    // happens); after the patch's dialog, the patch is written as SavePatch
+    // writes one (format, suffix, refusals), but from that clean image to
+    // what Save ROM would write now (SavePatchAgainst). Returns the file
+    // written.
+    std::vector<std::uint8_t> ReadPatchBase(const QString& cleanRom) const;
+    QString SavePatchAgainst(const std::vector<std::uint8_t>& base, const QString& file, TPatchFormat chosen);
 
     // ---- Pictures -------------------------------------------------------
     // Export BMP, once its file is chosen: the strip goes into its set, then
@@ -114,6 +144,38 @@ public:
     // Painting not yet applied is dropped. One undo step. Returns the pixels
     // of both sets whose colours have no code (which a save refuses).
     std::vector<TUncodedPixel> ImportBmp(const QString& file);
+    // What the last ImportBmp took of a picture that was not 392 x 14 (its
+    // size, the columns and rows each set took: PictureUseText); empty
+    // after a picture of exactly that size.
+    const QString& ImportSizeNote() const { return importNote_; }
+
+    // ---- Colours outside the palette ------------------------------------
+    // Where Find Next took the editor.
+    struct TFoundColour {
+        enum class TWhere {
+            Shown,           // the set and the edit window show the pixel
+            ColumnNotShown,  // a font column the editor never shows
+            NotInView,       // a column the other view (upright / italic) shows
+            NoneLeft,        // no pixel of the document lacks a code
+        };
+        TWhere Where = TWhere::NoneLeft;
+        TUncodedPixel Pixel{};  // all but NoneLeft
+    };
+    // Find Next Colour Outside the Palette: the next pixel whose colour has
+    // no code after the one found last (the first at the start, and after
+    // an open), in the order a save meets them (Main, then Yellow; rows top
+    // first, each left to right), over the pixels as they are now (the
+    // strip's painting included), wrapping past the end. A pixel the view
+    // holds is shown: the set switches as the user's own switch would and
+    // the edit window moves as a save's refusal moves it (only when the
+    // pixel is not in it already). A pixel it does not hold moves nothing.
+    TFoundColour FindNextUncoded();
+    // Replace Colours Outside the Palette: every pixel of both sets whose
+    // colour has no code, the strip's unapplied painting included, takes
+    // its nearest palette colour (NearestPaletteEntry). One undo step, a
+    // whole-document step like an import's. Returns how many pixels of the
+    // document changed; 0 changes nothing.
+    int ReplaceUncodedColours();
 
     // ---- Clipboard ------------------------------------------------------
     // The pixels of the edit window (10 x 7) and of the whole strip, as the
@@ -223,8 +285,17 @@ private:
     template <class Step>
     void Encoding(Step step);
 
+    // An open's fresh start: no hover cell and no colour found yet.
+    void ForgetPointerAndSearch();
+    // The file name a patch is written to and its format, by SavePatch's
+    // rules.
+    static QString PatchTarget(const QString& file, TPatchFormat chosen, TPatchFormat& format);
+
     TFontData fonts_;
     QString romPath_;
+    QString refusedRom_;   // RefusedRomDetails
+    QString importNote_;   // ImportSizeNote
+    std::optional<TUncodedPixel> lastFound_;  // the pixel Find Next found last
     TEditorState editor_;
     bool editing_ = false;
     // The strip may hold pixels its set does not have: painted, pasted or

@@ -15,7 +15,7 @@ struct TEditorState {
     int CurPos = 0;                               // left strip column of the edit window
     FontSet ActiveFontSet = FontSet::Main;
     TColor32 StripBackColor = 0;                  // background of the set WorkStrip was built for
-    int HoverX = 0, HoverY = 0;                   // hover cell, or -1, -1 for none
+    int HoverX = -1, HoverY = -1;                 // hover cell, or -1, -1 for none (the pointer is elsewhere)
     TColor32 PenColor = 0;
     bool FontModified = false;                    // WorkStrip holds painting not yet applied
     bool MouseDrawing = false;                    // a button is held since a press on the edit box

@@ -29,6 +29,47 @@ void RenderEditBox(const TBitmap32& strip, int curPos, int hoverX, int hoverY, T
     window.DrawTo(buffer, TRect{0, 0, width, height}, window.BoundsRect());
 }
 
+namespace {
+
+// The first box pixel of cell `cell` along an axis of `size` pixels split
+// into `cells`: the least x with x * cells div size == cell (PointerToCell's
+// mapping, which the stretched picture follows).
+int FirstPixelOfCell(int cell, int cells, int size)
+{
+    return int((std::int64_t(cell) * size + cells - 1) / cells);
+}
+
+} // namespace
+
+void RenderMarkedEditBox(const TBitmap32& strip, int curPos, int hoverX, int hoverY, TColor32 penColor,
+                         const TEditWindowMarks& marks, TBitmap32& buffer, int width, int height)
+{
+    RenderEditBox(strip, curPos, hoverX, hoverY, penColor, buffer, width, height);
+    for (int row = 0; row < FontHeight; ++row)
+        for (int column = 0; column < EditColumns; ++column) {
+            const TCellMark mark = marks[std::size_t(row * EditColumns + column)];
+            if (mark == TCellMark::None || (mark == TCellMark::Uncoded && column == hoverX && row == hoverY))
+                continue;
+            const int left = FirstPixelOfCell(column, EditColumns, width);
+            const int right = FirstPixelOfCell(column + 1, EditColumns, width);
+            const int top = FirstPixelOfCell(row, FontHeight, height);
+            const int bottom = FirstPixelOfCell(row + 1, FontHeight, height);
+            if (mark == TCellMark::Margin) {
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x < right; ++x)
+                        buffer.SetPixel(x, y, (x + y) / MarginHatchStripe % 2 == 0 ? MarginHatchLight : MarginHatchDark);
+                continue;
+            }
+            const int size = std::min({UncodedMarkSize, right - left, bottom - top});
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const bool frame = x < UncodedMarkFrameWidth || y < UncodedMarkFrameWidth
+                                       || x >= size - UncodedMarkFrameWidth || y >= size - UncodedMarkFrameWidth;
+                    buffer.SetPixel(left + x, top + y, frame ? UncodedMarkFrame : UncodedMarkFill);
+                }
+        }
+}
+
 TCell PointerToCell(int x, int y, int width, int height)
 {
     const int w = std::max(width, 1), h = std::max(height, 1);

@@ -30,6 +30,13 @@ int StripWidth(FontSet set, bool italic);
 // shows, and the last editable column of rows 0-3 in the italic view).
 int StripColumnOf(FontSet set, bool italic, int fontColumn, int row);
 
+// Whether strip pixel (stripColumn, row) holds a font pixel in the view.
+// False for the italic strip's margins, which hold the set's background and
+// are never applied: rows 0-1 at columns 0 and 1, rows 2-3 at columns 0 and
+// W, rows 4-6 at column W (W = EditableWidth); and for any place outside
+// the strip.
+bool StripHoldsFontPixel(FontSet set, bool italic, int stripColumn, int row);
+
 // Sizes `strip` for the set and view, fills it with the set's background and
 // copies the font pixels in.
 void BuildWorkStrip(const TBitmap32& fontBitmap, FontSet set, bool italic, TBitmap32& strip);

@@ -237,3 +237,40 @@ void CopyPictureIntoFontSets(const TBitmap32& picture, TBitmap32& mainFont, TBit
     picture.DrawTo(yellowFont, TRect{0, 0, yellowWidth, FontHeight},
                    TRect{0, FontHeight, yellowWidth, 2 * FontHeight});
 }
+
+namespace {
+
+// "column 4" or "columns 0-9"; "row 7" or "rows 7-13".
+std::string Span(const char* one, int first, int last)
+{
+    const std::string name(one);
+    if (first == last)
+        return name + " " + std::to_string(first);
+    return name + "s " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+} // namespace
+
+std::string PictureUseText(int width, int height)
+{
+    if (width == ExchangeWidth && height == ExchangeHeight)
+        return {};
+    const int mainColumns = std::min(width, FontSetLayout(FontSet::Main).Width);
+    const int mainRows = std::min(height, FontHeight);
+    const int yellowColumns = std::min(width, FontSetLayout(FontSet::Yellow).Width);
+    const int yellowRows = std::clamp(height - FontHeight, 0, FontHeight);
+    std::string text = "The picture is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, not "
+                       + std::to_string(ExchangeWidth) + " x " + std::to_string(ExchangeHeight) + ". Main took its "
+                       + Span("column", 0, mainColumns - 1) + " of " + Span("row", 0, mainRows - 1);
+    if (yellowRows > 0)
+        text += "; Yellow took its " + Span("column", 0, yellowColumns - 1) + " of "
+                + Span("row", FontHeight, FontHeight + yellowRows - 1) + ".";
+    else
+        text += "; Yellow took nothing, as the picture has no row " + std::to_string(FontHeight) + ".";
+    if (width < ExchangeWidth || height < ExchangeHeight)
+        text += " Font pixels the picture does not reach keep their colours.";
+    if (width > ExchangeWidth || height > ExchangeHeight)
+        text += " What lies right of column " + std::to_string(ExchangeWidth - 1) + " or below row "
+                + std::to_string(ExchangeHeight - 1) + " was left out.";
+    return text;
+}

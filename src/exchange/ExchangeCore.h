@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 constexpr int ExchangeWidth = 392;
@@ -98,3 +99,9 @@ TBitmap32 LoadPictureFile(const QString& fileName, const TGeneralDecoder& decode
 // 0-6 into Main, columns 0-367 of rows 7-13 into Yellow rows 0-6, each cut to
 // what the picture holds; pixels the picture does not reach keep their value.
 void CopyPictureIntoFontSets(const TBitmap32& picture, TBitmap32& mainFont, TBitmap32& yellowFont);
+
+// What CopyPictureIntoFontSets takes from a picture of width x height that
+// is not 392 x 14, for the user: its size, the columns and rows each set
+// took, and whether pixels were left as they were or parts of the picture
+// left out. Empty for a picture of exactly 392 x 14.
+std::string PictureUseText(int width, int height);

@@ -308,26 +308,73 @@ std::vector<std::uint8_t> ApplyPatch(TPatchFormat format, const std::vector<std:
     return format == TPatchFormat::Bps ? ApplyBps(source, patch) : ApplyIps(source, patch);
 }
 
-void WritePatch(TFontData& data, const QString& file, TPatchFormat format)
+namespace {
+
+// Makes the patch from `source` to `target`, checks that applied to
+// `source` it gives `target`, and writes it. `sourceName` says what the
+// source is in the internal error's text.
+void WriteCheckedPatch(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& target,
+                       const QString& file, TPatchFormat format, const std::string& sourceName)
 {
-    EncodeFontSets(data);
     const std::string name = QFileInfo(file).absoluteFilePath().toStdString();
     std::vector<std::uint8_t> patch;
     try {
-        patch = MakePatch(format, data.OpenedImage(), data.RomImage);
+        patch = MakePatch(format, source, target);
     } catch (const EInputError& e) {
         throw EInputError("Cannot write the patch \"" + name + "\". " + e.what());
     }
-    // The check every patch passes before it is written: applied to the ROM
-    // as opened it must give the saved image, byte for byte.
+    // The check every patch passes before it is written: applied to its
+    // source it must give the saved image, byte for byte.
     bool reproduces = false;
     try {
-        reproduces = ApplyPatch(format, data.OpenedImage(), patch) == data.RomImage;
+        reproduces = ApplyPatch(format, source, patch) == target;
     } catch (const EInputError&) {
     }
     if (!reproduces)
-        throw EInternalError("Cannot write the patch \"" + name
-                             + "\". Applied to the ROM as opened it does not give the saved image (internal error); "
-                               "nothing was written.");
+        throw EInternalError("Cannot write the patch \"" + name + "\". Applied to " + sourceName
+                             + " it does not give the saved image (internal error); nothing was written.");
     WriteWholeFile(file, patch.data(), patch.size());
+}
+
+} // namespace
+
+void WritePatch(TFontData& data, const QString& file, TPatchFormat format)
+{
+    EncodeFontSets(data);
+    WriteCheckedPatch(data.OpenedImage(), data.RomImage, file, format, "the ROM as opened");
+}
+
+std::vector<std::uint8_t> ReadPatchBase(const TFontData& data, const QString& cleanRom)
+{
+    const std::string name = QFileInfo(cleanRom).fileName().toStdString();
+    TFontData clean;
+    if (LoadFont(clean, cleanRom) == TLoadOutcome::WrongRom)
+        throw EInputError("Cannot make a patch against \"" + name + "\": it is no ROM image of a known release ("
+                          + DescribeUnrecognisedImage(clean.RomImage) + ").");
+    const TRelease* open = FindRelease(data.RomSerial);
+    if (FindRelease(clean.RomSerial) != open)
+        throw EInputError("Cannot make a patch against \"" + name + "\": it is release " + clean.RomSerial
+                          + ", and the open ROM is release " + (open ? data.RomSerial : std::string("unknown"))
+                          + ".");
+    return std::move(clean.RomImage);
+}
+
+void WritePatchAgainst(TFontData& data, const std::vector<std::uint8_t>& base, const QString& file,
+                       TPatchFormat format)
+{
+    EncodeFontSets(data);
+    // The open ROM may have been made longer than the clean one; only BPS
+    // can say so.
+    if (format == TPatchFormat::Ips && base.size() != data.RomImage.size())
+        throw EInputError("Cannot write the patch \"" + QFileInfo(file).absoluteFilePath().toStdString()
+                          + "\". An IPS patch keeps the image's size, and the clean ROM has "
+                          + std::to_string(base.size()) + " bytes, the saved image " + std::to_string(data.RomImage.size())
+                          + ". Write a BPS patch instead.");
+    WriteCheckedPatch(base, data.RomImage, file, format, "the clean ROM");
+}
+
+void WritePatchAgainst(TFontData& data, const QString& cleanRom, const QString& file, TPatchFormat format)
+{
+    const std::vector<std::uint8_t> base = ReadPatchBase(data, cleanRom);
+    WritePatchAgainst(data, base, file, format);
 }

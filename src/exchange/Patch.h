@@ -52,3 +52,21 @@ std::vector<std::uint8_t> ApplyPatch(TPatchFormat format, const std::vector<std:
 // written to `file` safely (WriteWholeFile). Nothing is written on any
 // failure.
 void WritePatch(TFontData& data, const QString& file, TPatchFormat format);
+
+// The plain image of `cleanRom`, a ROM file a patch for `data` is to start
+// from instead of the ROM as opened: read whole and recognised as LoadFont
+// recognises a ROM (a copier's dump gives its plain image). A file that is
+// no known release, or another release than the one `data` holds, throws
+// EInputError naming the file and what it is; so do LoadFont's errors.
+std::vector<std::uint8_t> ReadPatchBase(const TFontData& data, const QString& cleanRom);
+
+// WritePatch from `base` (ReadPatchBase's image) instead of the ROM as
+// opened: EncodeFontSets, a patch from `base` to the encoded RomImage,
+// applied in memory to `base` to check that it gives RomImage, written to
+// `file` safely. The patch turns the clean ROM into what Save ROM would
+// write now (as a plain image). Nothing is written on any failure.
+void WritePatchAgainst(TFontData& data, const std::vector<std::uint8_t>& base, const QString& file,
+                       TPatchFormat format);
+// Both in one: reads `cleanRom`, then writes the patch; what
+// `quillfont import ... --patch OUT --patch-base CLEAN` does.
+void WritePatchAgainst(TFontData& data, const QString& cleanRom, const QString& file, TPatchFormat format);

@@ -13,12 +13,23 @@ std::string FullPath(const QString& path)
     return QFileInfo(path).absoluteFilePath().toStdString();
 }
 
+// "Stream write error", with the reason the system gave for the failed
+// write or commit of `file` when it gave one.
+std::string WriteErrorText(const QSaveFile& file)
+{
+    const QString reason = file.errorString();
+    if (file.error() == QFileDevice::NoError || reason.isEmpty() || reason == QLatin1String("Unknown error"))
+        return "Stream write error";
+    return "Stream write error: " + reason.toStdString();
+}
+
 } // namespace
 
 // The texts: "Cannot open file "<full path>". <reason>" when a file cannot be
 // opened (or is a folder, or too large), "Cannot create file "<full path>".
 // <reason>" when a target cannot be created, and "Stream read error" /
-// "Stream write error" when a transfer fails part-way.
+// "Stream write error" when a transfer fails part-way; a failed write adds
+// the system's reason: "Stream write error: No space left on device".
 
 std::int64_t OpenForReading(QFile& file, const QString& path, std::int64_t maxBytes)
 {
@@ -75,11 +86,13 @@ void WriteWholeFile(const QString& path, const std::uint8_t* data, std::size_t s
     while (done < size) {
         const qint64 n = file.write(reinterpret_cast<const char*>(data) + done, qint64(size - done));
         if (n <= 0) {
+            // The reason first: cancelling puts its own text in its place.
+            const std::string text = WriteErrorText(file);
             file.cancelWriting();
-            throw EFileError("Stream write error");
+            throw EFileError(text);
         }
         done += std::size_t(n);
     }
     if (!file.commit())
-        throw EFileError("Stream write error");
+        throw EFileError(WriteErrorText(file));
 }

@@ -74,3 +74,16 @@ std::string ColorHex(TColor32 c)
     std::snprintf(buf, sizeof buf, "#%02X%02X%02X", RedOf(c), GreenOf(c), BlueOf(c));
     return buf;
 }
+
+const TPaletteEntry& NearestPaletteEntry(TColor32 c)
+{
+    auto distance = [c](TColor32 p) {
+        const int r = RedOf(c) - RedOf(p), g = GreenOf(c) - GreenOf(p), b = BlueOf(c) - BlueOf(p);
+        return r * r + g * g + b * b;
+    };
+    // Palette is in code order and min_element keeps the first of equals:
+    // a tie goes to the lower code.
+    return *std::min_element(Palette.begin(), Palette.end(), [&](const TPaletteEntry& a, const TPaletteEntry& b) {
+        return distance(a.Color) < distance(b.Color);
+    });
+}

@@ -44,3 +44,10 @@ bool HasPaletteColor(int code);
 // "#RRGGBB", upper-case digits; alpha is left out.
 std::string ColorHex(TColor32 c);
 
+// The palette entry (one of the ten panels' colours) nearest to `c`: the
+// smallest sum of the squared differences of red, green and blue; of
+// entries equally near, the one with the lower code. Alpha plays no part.
+// What Replace Colours Outside the Palette puts in place of a colour that
+// has no code.
+const TPaletteEntry& NearestPaletteEntry(TColor32 c);
+

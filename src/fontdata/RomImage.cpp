@@ -58,6 +58,25 @@ std::string ReadSerialText(const std::vector<std::uint8_t>& image)
     return HexText(image.data() + SerialOffset, std::min(image.size() - SerialOffset, std::size_t(SerialLength)));
 }
 
+std::string DescribeUnrecognisedImage(const std::vector<std::uint8_t>& file)
+{
+    const std::string size = std::to_string(file.size()) + (file.size() == 1 ? " byte" : " bytes");
+    if (file.size() <= std::size_t(SerialOffset))
+        return size + ", too short to hold a serial";
+    const std::size_t held = std::min(file.size() - SerialOffset, std::size_t(SerialLength));
+    const std::string hex = HexText(file.data() + SerialOffset, held);
+    if (held < std::size_t(SerialLength))
+        return size + ", only the serial's first " + std::to_string(held) + (held == 1 ? " byte: " : " bytes: ") + hex;
+    std::string text;
+    for (std::size_t i = 0; i < held; ++i) {
+        const std::uint8_t b = file[SerialOffset + i];
+        if (b < 0x20 || b > 0x7E)
+            return size + ", serial " + hex;
+        text += char(b);
+    }
+    return size + ", serial " + hex + " (\"" + text + "\")";
+}
+
 void DecodeFontSet(const std::uint8_t* bytes, TBitmap32& bitmap)
 {
     const std::size_t pixels = std::size_t(bitmap.Width()) * std::size_t(bitmap.Height());
@@ -151,16 +170,19 @@ TLoadOutcome ReadFontSets(TFontData& data, const QString& ROMFile)
     return TLoadOutcome::Loaded;
 }
 
+void AppendUncodedPixels(FontSet set, const TBitmap32& bitmap, std::vector<TUncodedPixel>& found)
+{
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            if (!GetColorHEX(bitmap.Pixel(x, y)))
+                found.push_back({set, x, y, bitmap.Pixel(x, y)});
+}
+
 std::vector<TUncodedPixel> FindUncodedPixels(const TFontData& data)
 {
     std::vector<TUncodedPixel> found;
-    for (FontSet set : AllFontSets) {
-        const TBitmap32& bmp = data.FontBitmap(set);
-        for (int y = 0; y < bmp.Height(); ++y)
-            for (int x = 0; x < bmp.Width(); ++x)
-                if (!GetColorHEX(bmp.Pixel(x, y)))
-                    found.push_back({set, x, y, bmp.Pixel(x, y)});
-    }
+    for (FontSet set : AllFontSets)
+        AppendUncodedPixels(set, data.FontBitmap(set), found);
     return found;
 }
 
@@ -195,6 +217,11 @@ void CheckEncodable(const TFontData& data)
 
 EUncodedPixel::EUncodedPixel(const TUncodedPixel& pixel, bool pairWithoutCode)
     : EInputError(UncodedPixelText(pixel, pairWithoutCode)), Pixel(pixel)
+{
+}
+
+EUncodedPixel::EUncodedPixel(const EUncodedPixel& refusal, const std::string& line)
+    : EInputError(std::string(refusal.what()) + "\n" + line), Pixel(refusal.Pixel)
 {
 }
 

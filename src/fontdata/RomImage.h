@@ -89,6 +89,15 @@ std::string ReadSerialText(const std::vector<std::uint8_t>& image);
 // RomSerial either.
 TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file);
 
+// What a file that no load recognises holds, for the refusal's second line:
+// its size and the 7 bytes where a release's serial stands, as hex digits
+// and, when every byte is printable ASCII, as that text in quotes:
+// "524288 bytes, serial 41424344454647 ("ABCDEFG")". A file that ends before
+// byte 394 says how much of a serial it holds: "12 bytes, too short to hold
+// a serial", or "390 bytes, only the serial's first 3 bytes: 414243". Of a
+// copier's dump only the plain reading is described.
+std::string DescribeUnrecognisedImage(const std::vector<std::uint8_t>& file);
+
 // Reads the file whole and loads it as LoadFontFromImage does. A file that
 // cannot be read throws EFileError before anything but RomLoaded (false)
 // changes.
@@ -115,6 +124,9 @@ struct TUncodedPixel {
 };
 // Every pixel of both sets that has no code, Main first, in storage order.
 std::vector<TUncodedPixel> FindUncodedPixels(const TFontData& data);
+// Appends the pixels of `bitmap`, the pixels of `set`, that have no code, in
+// storage order (rows top first, each left to right).
+void AppendUncodedPixels(FontSet set, const TBitmap32& bitmap, std::vector<TUncodedPixel>& found);
 
 // The refusal of a save that meets a pixel without a code: Pixel says where,
 // so the editor can show it.
@@ -122,6 +134,8 @@ class EUncodedPixel : public EInputError {
 public:
     // `pairWithoutCode`: the pixel's neighbour in its byte has no code either.
     EUncodedPixel(const TUncodedPixel& pixel, bool pairWithoutCode);
+    // The same refusal, its text followed by `line` on a line of its own.
+    EUncodedPixel(const EUncodedPixel& refusal, const std::string& line);
     TUncodedPixel Pixel;
 };
 

@@ -191,7 +191,8 @@ void AppFixture::ExpectEditBoxMatchesState()
     std::string first;
     const int differences = CountShownDifferences(
         EditPaintBox->Buffer(),
-        ExpectedEditBox(ed.WorkStrip(), ed.CurPos(), ed.HoverX(), ed.HoverY(), ed.PenColor(), 500, 300), 500, 300, &first);
+        ExpectedMarkedEditBox(ed.WorkStrip(), ed.ItalicMode(), ed.CurPos(), ed.HoverX(), ed.HoverY(), ed.PenColor(), 500, 300),
+        500, 300, &first);
     EXPECT_EQ(differences, 0) << "edit box pixels differ, first at " << first;
 }
 

@@ -86,7 +86,8 @@ protected:
     TEditorSnapshot Snapshot() const;
 
     // Expected pictures of the two paint boxes for the editor's current
-    // state, compared on the shown colour channels.
+    // state (the edit box with its margin hatch and the marks of colours
+    // outside the palette), compared on the shown colour channels.
     void ExpectOverviewMatchesState();
     void ExpectEditBoxMatchesState();
 

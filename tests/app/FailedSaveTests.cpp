@@ -247,8 +247,9 @@ protected:
         return {};
     }
 
-    // The error text the user must see, without the trailing reason where
-    // the system supplies one.
+    // The error text the user must see, with the reason the system gives:
+    // the file size limit that stands for a full disk fails the write with
+    // EFBIG, "File too large".
     static QString ExpectedError(TFault fault, const QString& target)
     {
         const QString created = QStringLiteral("Cannot create file \"%1\". ").arg(QFileInfo(target).absoluteFilePath());
@@ -256,7 +257,7 @@ protected:
         case TFault::FolderMissing: return created + QStringLiteral("No such file or directory");
         case TFault::TargetIsFolder: return created + QStringLiteral("Is a directory");
         case TFault::DiskFullEarly:
-        case TFault::DiskFullNearEnd: return QStringLiteral("Stream write error");
+        case TFault::DiskFullNearEnd: return QStringLiteral("Stream write error: File too large");
         case TFault::ReadOnlyFolder: return created + QStringLiteral("Permission denied");
         }
         return {};

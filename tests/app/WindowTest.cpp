@@ -179,7 +179,7 @@ TEST_F(WindowTest, CancelledOpenDialogChangesNothing)
 struct TRefusedOpen {
     const char* Name;
     bool WrongRom;  // "Wrong ROM!" through ShowMessage; otherwise an error
-    const char* ErrorStart;
+    const char* ErrorStart;  // the error's start, or the whole "Wrong ROM!" message
 };
 void PrintTo(const TRefusedOpen& c, std::ostream* os) { *os << c.Name; }
 
@@ -233,7 +233,7 @@ TEST_P(RefusedOpenTest, StaysInNoRomStateWithTheFontsOfTheLastGoodFile)
     EXPECT_EQ(after.SelectorIndex, 1);
     EXPECT_EQ(after.ActiveFontSet, 1);
     if (GetParam().WrongRom) {
-        EXPECT_EQ(Dialogs->Messages, QStringList{QStringLiteral("Wrong ROM!")});
+        EXPECT_EQ(Dialogs->Messages, QStringList{QString::fromLatin1(GetParam().ErrorStart)});
         EXPECT_TRUE(Dialogs->Errors.isEmpty());
     } else {
         EXPECT_TRUE(Dialogs->Messages.isEmpty());
@@ -244,7 +244,11 @@ TEST_P(RefusedOpenTest, StaysInNoRomStateWithTheFontsOfTheLastGoodFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedOpenTest,
-                         ::testing::Values(TRefusedOpen{"WrongSerial", true, ""}, TRefusedOpen{"EmptyFile", true, ""},
+                         ::testing::Values(TRefusedOpen{"WrongSerial", true,
+                                                        "Wrong ROM!\nwrong.rom: 524288 bytes, serial 472D3431333221 "
+                                                        "(\"G-4132!\")"},
+                                           TRefusedOpen{"EmptyFile", true,
+                                                        "Wrong ROM!\nempty.rom: 0 bytes, too short to hold a serial"},
                                            TRefusedOpen{"TooShortForFonts", false, "The file is recognised"},
                                            TRefusedOpen{"Missing", false, "Cannot open file"},
                                            TRefusedOpen{"Folder", false, "Cannot open file"}),

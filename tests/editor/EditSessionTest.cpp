@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -331,7 +332,7 @@ TEST_F(EditSessionTest, UndoAndRedoPastTheEndsDoNothing)
     session.Redo();
     EXPECT_TRUE(Ed().WorkStrip().Width() == 383 && !Ed().FontModified());
 
-    Click(1, 1, PanelChanging(1, 1));
+    Click(3, 1, PanelChanging(3, 1));
     const TBitmap32 painted = Ed().WorkStrip();
     session.Redo();
     EXPECT_TRUE(Ed().WorkStrip() == painted);
@@ -354,7 +355,7 @@ TEST_F(EditSessionTest, StrokeThatChangesNothingIsNoStep)
 
 TEST_F(EditSessionTest, UndoWaitsWhileAStrokeIsPainted)
 {
-    Click(1, 1, PanelChanging(1, 1));
+    Click(3, 1, PanelChanging(3, 1));
     session.PickPen(PanelChanging(2, 2));
     session.PointerMove(2, 2);
     session.PointerPress();
@@ -368,7 +369,7 @@ TEST_F(EditSessionTest, UndoWaitsWhileAStrokeIsPainted)
 
 TEST_F(EditSessionTest, OpenAndCloseClearTheHistory)
 {
-    Click(1, 1, PanelChanging(1, 1));
+    Click(3, 1, PanelChanging(3, 1));
     ASSERT_EQ(session.History()->count(), 1);
     session.CloseRom();
     EXPECT_EQ(session.History()->count(), 0);
@@ -385,7 +386,7 @@ TEST_F(EditSessionTest, OpenAndCloseClearTheHistory)
 TEST_F(EditSessionTest, ModifiedFollowsSaveAndUndoToTheSavedState)
 {
     QSignalSpy modified(&session, &TEditSession::ModifiedChanged);
-    Click(1, 1, PanelChanging(1, 1));
+    Click(3, 1, PanelChanging(3, 1));
     EXPECT_TRUE(session.Modified());
     session.BeginSave();
     session.SaveRom(Path("saved.rom"));
@@ -412,7 +413,7 @@ TEST_F(EditSessionTest, UndoAllReturnsTheOpenedFonts)
 {
     // Painting in both sets and both views, an import between, then every
     // step undone.
-    Click(0, 0, PanelChanging(0, 0));
+    Click(4, 0, PanelChanging(4, 0));
     session.SetItalic(false);
     session.ScrollTo(372);
     Click(9, 6, PanelChanging(9, 6));
@@ -451,6 +452,9 @@ struct TPasteCase {
     int CurPos;
     int Width, Height;       // of the picture
     int Columns, Rows;       // of the strip that change
+    // Edit-window cells among them that keep their pixel: the italic
+    // strip's margins hold no font pixel and take no paste.
+    std::vector<std::pair<int, int>> Margins;
 };
 
 void PrintTo(const TPasteCase& c, std::ostream* os) { *os << c.Name; }
@@ -471,7 +475,8 @@ TEST_P(PasteTest, ChangesExactlyTheCoveredCellsAsOneStep)
     TBitmap32 expected = before;
     for (int y = 0; y < c.Rows; ++y)
         for (int x = 0; x < c.Columns; ++x)
-            expected.SetPixel(c.CurPos + x, y, picture.Pixel(x, y));
+            if (std::find(c.Margins.begin(), c.Margins.end(), std::pair{x, y}) == c.Margins.end())
+                expected.SetPixel(c.CurPos + x, y, picture.Pixel(x, y));
     EXPECT_TRUE(Ed().WorkStrip() == expected);
     EXPECT_TRUE(Ed().FontModified());
     EXPECT_TRUE(session.Modified());
@@ -486,11 +491,14 @@ TEST_P(PasteTest, ChangesExactlyTheCoveredCellsAsOneStep)
 }
 
 const TPasteCase kPastes[] = {
-    {"WindowAtColumn40", false, 40, 10, 7, 10, 7},
-    {"SmallerThanTheWindow", false, 100, 3, 2, 3, 2},
-    {"LargerIsCutBelowRow6", true, 5, 12, 30, 12, 7},
-    {"CutAtTheStripsRightEnd", true, 373, 40, 7, 10, 7},
-    {"WholeStripFromColumn0", false, 0, 382, 7, 382, 7},
+    {"WindowAtColumn40", false, 40, 10, 7, 10, 7, {}},
+    {"SmallerThanTheWindow", false, 100, 3, 2, 3, 2, {}},
+    {"LargerIsCutBelowRow6", true, 5, 12, 30, 12, 7, {}},
+    // Strip column 382 (cell 9) holds no font pixel in rows 2-6.
+    {"CutAtTheStripsRightEnd", true, 373, 40, 7, 10, 7, {{9, 2}, {9, 3}, {9, 4}, {9, 5}, {9, 6}}},
+    {"WholeStripFromColumn0", false, 0, 382, 7, 382, 7, {}},
+    // Strip columns 0 and 1 of rows 0-1 and column 0 of rows 2-3 hold none.
+    {"ItalicLeftEnd", true, 0, 10, 7, 10, 7, {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {0, 3}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PasteTest, ::testing::ValuesIn(kPastes),
@@ -609,7 +617,7 @@ TEST_F(EditSessionTest, RefusedSaveMovesTheEditWindowToThePixel)
 
 TEST_F(EditSessionTest, PatchFormatAndNameFollowSuffixThenChoice)
 {
-    Click(1, 1, PanelChanging(1, 1));
+    Click(3, 1, PanelChanging(3, 1));
     session.BeginSave();
     struct TCase {
         const char* Name;

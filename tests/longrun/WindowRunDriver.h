@@ -409,10 +409,21 @@ private:
         model_.Import(picture);
         Log("import " + path.toStdString() + " " + std::to_string(picture.Width) + "x"
             + std::to_string(picture.Height));
-        // An import that leaves colours without a code says so at once,
-        // naming the first such pixel.
-        if (const std::optional<TEditModel::TUncoded> p = model_.FirstUncoded()) {
+        // An import of a picture of another size than 392 x 14 says what it
+        // took, and one that leaves colours without a code says so, naming
+        // the first such pixel: one message for both.
+        const std::optional<TEditModel::TUncoded> p = model_.FirstUncoded();
+        const bool otherSize = picture.Width != 392 || picture.Height != 14;
+        if (p || otherSize)
             ++expectedMessages_;
+        if (otherSize && dialogs_.Messages.size() == expectedMessages_
+            && !dialogs_.Messages.back().startsWith(QStringLiteral("The picture is %1 x %2 pixels")
+                                                        .arg(picture.Width)
+                                                        .arg(picture.Height)))
+            Fail("the message after importing a " + std::to_string(picture.Width) + " x "
+                 + std::to_string(picture.Height) + " picture does not give its size: "
+                 + dialogs_.Messages.back().toStdString());
+        if (p) {
             const QStringList messages = dialogs_.Messages;
             const QString where = QStringLiteral("font set %1, column %2, row %3 ")
                                       .arg(p->Set == 0 ? QStringLiteral("Main") : QStringLiteral("Yellow"))
@@ -429,6 +440,10 @@ private:
         // Close ROM hides the edit box: a pointer resting on it has left it.
         if (PointerOverBox())
             model_.PointerLeave();
+        // Changes not saved are asked about: the run drops them, as the
+        // model's close does.
+        if (model_.DocumentModified())
+            dialogs_.UnsavedAnswers.push_back(TUnsavedAnswer::Discard);
         QTest::mouseClick(c_.Button2, Qt::LeftButton);
         model_.Close();
         if (!Check())

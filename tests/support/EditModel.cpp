@@ -126,6 +126,7 @@ void TEditModel::Open(const std::vector<std::uint8_t>& rom, const TRelease& rele
     LoadRom(rom, release);
     OpenedFonts = Fonts;
     ChecksumValidAtOpen = ChecksumValid(rom);
+    HasHover = false;
     Stroke.reset();
     History.clear();
     HistoryIndex = 0;
@@ -220,6 +221,14 @@ void TEditModel::PickPen(int panel)
 
 void TEditModel::DrawPoint()
 {
+    if (HasHover) {
+        // A cell is a margin when no font column of its row lands on it.
+        bool holdsFontPixel = false;
+        for (int column = 0; column < Fonts[std::size_t(ActiveSet)].Width; ++column)
+            holdsFontPixel = holdsFontPixel || StripColumnOf(ActiveSet, Italic, column, HoverY) == CurPos + HoverX;
+        if (!holdsFontPixel)
+            return;
+    }
     if (!Stroke) {
         Stroke.emplace();
         StrokeStartPos = CurPos;

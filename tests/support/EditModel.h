@@ -9,7 +9,11 @@
 //    last editable column of rows 0-3 is not in the italic strip, and strip
 //    pixels that hold no font pixel (the italic margins) are never applied.
 //  * Painting only changes the strip; it reaches a font set at an apply: a
-//    set switch after painting, an italic toggle, a save or an export.
+//    set switch after painting, an italic toggle, a save or an export. A
+//    strip pixel that holds no font pixel (an italic margin) takes no
+//    paint at all: nothing changes, not even the painting flag.
+//  * The hover cell is the cell the pointer last moved over, until it
+//    leaves the edit box; there is none at the start and after an open.
 //  * The document has one history. A step is a stroke (press to release, or
 //    a click; one that changed no pixel is no step) or an import (both sets
 //    at once; one that leaves every pixel of the document as it was is no
@@ -127,7 +131,7 @@ public:
     bool Italic = true;
     TInkPicture Strip;
     int CurPos = 0;
-    bool HasHover = true;  // the hover cell starts at column 0, row 0
+    bool HasHover = false;  // no hover cell until the pointer moves over the edit box
     int HoverX = 0, HoverY = 0;
     int Pen = InkNoPen;
     bool Drawing = false;

@@ -5,7 +5,7 @@
 std::optional<QString> TScriptedDialogs::Answer(std::deque<std::optional<QString>>& answers,
                                                 const TFileDialogSettings& settings, bool save)
 {
-    Requests.push_back({settings.Name, settings.Filter, settings.DefaultSuffix, save});
+    Requests.push_back({settings.Name, settings.Filter, settings.DefaultSuffix, settings.StartFile, save});
     if (answers.empty()) {
         ADD_FAILURE() << "unexpected file dialog " << settings.Name.toStdString();
         return std::nullopt;
@@ -53,4 +53,16 @@ void TScriptedDialogs::ShowError(QWidget*, const QString& text)
 void TScriptedDialogs::ShowModal(QDialog* dialog)
 {
     ModalDialogs.push_back(dialog);
+}
+
+TUnsavedAnswer TScriptedDialogs::AskUnsaved(QWidget*, const QString& text)
+{
+    UnsavedQuestions << text;
+    if (UnsavedAnswers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return TUnsavedAnswer::Cancel;
+    }
+    const TUnsavedAnswer answer = UnsavedAnswers.front();
+    UnsavedAnswers.pop_front();
+    return answer;
 }

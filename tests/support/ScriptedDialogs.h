@@ -1,5 +1,6 @@
 // A dialog seam for the widget tests and the window-level long run: it
-// answers file dialogs from a script and records every request and message.
+// answers file dialogs and questions from a script and records every
+// request, question and message.
 #pragma once
 
 #include "DialogSeam.h"
@@ -18,6 +19,7 @@ struct TDialogRequest {
     QString Name;
     QString Filter;
     QString DefaultSuffix;
+    QString StartFile;
     bool Save = false;
 };
 
@@ -28,6 +30,10 @@ public:
     std::deque<std::optional<QString>> OpenAnswers;
     std::deque<std::optional<QString>> SaveAnswers;
     std::deque<QString> FilterAnswers;  // filters chosen in filtered save dialogs, in order
+    // Answers to the questions about unsaved changes, in order; a question
+    // that nothing was scripted for fails the test and is answered Cancel.
+    std::deque<TUnsavedAnswer> UnsavedAnswers;
+    QStringList UnsavedQuestions;  // the texts asked
 
     std::vector<TDialogRequest> Requests;
     QStringList Messages;
@@ -40,6 +46,7 @@ public:
     void ShowMessage(QWidget* parent, const QString& text) override;
     void ShowError(QWidget* parent, const QString& text) override;
     void ShowModal(QDialog* dialog) override;
+    TUnsavedAnswer AskUnsaved(QWidget* parent, const QString& text) override;
 
 private:
     std::optional<QString> Answer(std::deque<std::optional<QString>>& answers, const TFileDialogSettings& settings,

@@ -37,8 +37,8 @@ TSessionWatch::TSessionWatch(const TEditSession& session, const TBoxSizes& sizes
     };
     const auto drawEditBox = [this] {
         const TEditSession& ed = session_;
-        RenderEditBox(ed.WorkStrip(), ed.CurPos(), ed.HoverX(), ed.HoverY(), ed.PenColor(), editBox_,
-                      sizes_.EditBoxWidth, sizes_.EditBoxHeight);
+        RenderMarkedEditBox(ed.WorkStrip(), ed.CurPos(), ed.HoverX(), ed.HoverY(), ed.PenColor(),
+                            ed.EditWindowMarks(), editBox_, sizes_.EditBoxWidth, sizes_.EditBoxHeight);
         shownPen_ = ed.PenColor();
         editBoxDrawn_ = true;
     };
@@ -105,8 +105,8 @@ std::string TSessionWatch::Check() const
     const TBoxSizes& z = sizes_;
     RenderOverview(ed.WorkStrip(), ed.CurPos(), ed.StripBackColor(), freshCursorStrip_, freshOverview_, z.OverviewWidth,
                    z.OverviewHeight);
-    RenderEditBox(ed.WorkStrip(), ed.CurPos(), ed.HoverX(), ed.HoverY(), shownPen_, freshEditBox_, z.EditBoxWidth,
-                  z.EditBoxHeight);
+    RenderMarkedEditBox(ed.WorkStrip(), ed.CurPos(), ed.HoverX(), ed.HoverY(), shownPen_, ed.EditWindowMarks(),
+                        freshEditBox_, z.EditBoxWidth, z.EditBoxHeight);
     if (!(d = FirstDifference(overview_, freshOverview_, z.OverviewWidth, z.OverviewHeight, "overview")).empty())
         return d;
     return FirstDifference(editBox_, freshEditBox_, z.EditBoxWidth, z.EditBoxHeight, "edit box");

@@ -1,6 +1,8 @@
 #include "ViewOracle.h"
 
 #include "editor/EditorState.h"
+#include "editor/Views.h"
+#include "fontdata/Palette.h"
 
 #include <string>
 
@@ -32,6 +34,57 @@ TBitmap32 ExpectedEditBox(const TBitmap32& strip, int curPos, int hoverX, int ho
             const int column = x * EditColumns / width, row = y * FontHeight / height;
             const bool preview = column == hoverX && row == hoverY;
             picture.SetPixel(x, y, preview ? pen : strip.Pixel(curPos + column, row));
+        }
+    return picture;
+}
+
+namespace {
+
+bool IsItalicMargin(int stripWidth, int x, int row)
+{
+    const int w = stripWidth - 1;
+    if (row <= 1)
+        return x == 0 || x == 1;
+    if (row <= 3)
+        return x == 0 || x == w;
+    return x == w;
+}
+
+bool HasCode(TColor32 c)
+{
+    for (int code = 0; code < 16; ++code)
+        if (ShownColor(GetColor(code)) == ShownColor(c))
+            return true;
+    return false;
+}
+
+// The first box pixel that shows cell `cell` of `cells` along `size` pixels.
+int CellStart(int cell, int cells, int size)
+{
+    int x = 0;
+    while (x * cells / size < cell)
+        ++x;
+    return x;
+}
+
+} // namespace
+
+TBitmap32 ExpectedMarkedEditBox(const TBitmap32& strip, bool italic, int curPos, int hoverX, int hoverY, TColor32 pen,
+                                int width, int height)
+{
+    TBitmap32 picture = ExpectedEditBox(strip, curPos, hoverX, hoverY, pen, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int column = x * EditColumns / width, row = y * FontHeight / height;
+            if (italic && IsItalicMargin(strip.Width(), curPos + column, row)) {
+                picture.SetPixel(x, y, (x + y) / 6 % 2 == 0 ? MarginHatchLight : MarginHatchDark);
+                continue;
+            }
+            if (HasCode(strip.Pixel(curPos + column, row)) || (column == hoverX && row == hoverY))
+                continue;
+            const int dx = x - CellStart(column, EditColumns, width), dy = y - CellStart(row, FontHeight, height);
+            if (dx < 12 && dy < 12)
+                picture.SetPixel(x, y, dx < 2 || dy < 2 || dx >= 10 || dy >= 10 ? UncodedMarkFrame : UncodedMarkFill);
         }
     return picture;
 }

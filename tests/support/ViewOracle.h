@@ -31,6 +31,18 @@ TBitmap32 ExpectedOverview(const TBitmap32& strip, int curPos, TColor32 back, in
 TBitmap32 ExpectedEditBox(const TBitmap32& strip, int curPos, int hoverX, int hoverY, TColor32 pen, int width,
                           int height);
 
+// The edit box as the window shows it, the marks included: ExpectedEditBox,
+// then in the italic view each margin cell (strip pixel that holds no font
+// pixel: rows 0-1 at strip columns 0 and 1, rows 2-3 at columns 0 and W,
+// rows 4-6 at column W, where W is the strip's width - 1) shows the hatch
+// (box pixel (x, y) MarginHatchLight when (x + y) div 6 is even, else
+// MarginHatchDark) whatever it holds or previews; and each other cell whose
+// colour is none of the 16 codes' colours, but the hover cell, shows the
+// mark in its top-left 12 x 12 box pixels (a 2-pixel UncodedMarkFrame
+// around UncodedMarkFill).
+TBitmap32 ExpectedMarkedEditBox(const TBitmap32& strip, bool italic, int curPos, int hoverX, int hoverY, TColor32 pen,
+                                int width, int height);
+
 // The number of pixels whose colour channels differ (alpha is not shown
 // on screen) in the top-left width x height of two pictures, and where the
 // first of them is ("x,y"), for a test's message.
