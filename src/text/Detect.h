@@ -45,9 +45,11 @@ std::string MismatchText(const TDetectResult& result);
 
 // Detects a map for `set` from its font bitmap: glyph i takes the i-th of
 // `characters`. A space (x = FirstEditable, width 0, xadvance SpaceAdvance)
-// is added unless `characters` lists one itself; it is not counted in F or
-// C. Refused with EInputError: a character given twice (naming it), a
-// character that is not a Unicode scalar value, a negative gap or space
-// advance, a cell width below 1.
+// is added unless `characters` lists one itself (which then gets a glyph
+// only when it is among the first min(F, C)); the added space is not
+// counted in F or C. Refused with EInputError: a character given twice
+// (naming it), a character that is not a Unicode scalar value, a negative
+// gap or space advance, a cell width below 1. A bitmap of another size than
+// the set's throws EInternalError.
 TDetectResult DetectGlyphMap(const TBitmap32& fontBitmap, FontSet set, const std::u32string& characters,
                              const TDetectOptions& options = {});

@@ -376,5 +376,6 @@ QString PagePicturePath(const QString& mapPath)
 
 QString DefaultGlyphMapPath(const QString& romPath, FontSet set)
 {
-    return WithoutLastSuffix(romPath) + (set == FontSet::Main ? QLatin1String(".main.fnt") : QLatin1String(".yellow.fnt"));
+    const QLatin1String suffix(set == FontSet::Main ? ".main.fnt" : ".yellow.fnt");
+    return WithoutLastSuffix(romPath) + suffix;
 }

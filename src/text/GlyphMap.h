@@ -117,8 +117,9 @@ std::string GlyphMapText(const TGlyphMap& map, const QString& pageFile);
 // colours) as a PNG to PagePicturePath(mapPath), each through a temporary
 // file that replaces the target only when complete. The picture is written
 // first, so a map never names a picture that failed. `fontBitmap` is the
-// set's font bitmap (FontSetLayout(map.Set()).Width x 7). A failed write
-// throws EFileError.
+// set's font bitmap (FontSetLayout(map.Set()).Width x 7; another size throws
+// EInternalError). A failed write throws EFileError; a page file name with a
+// double quote, which the format cannot hold, throws EInputError.
 void WriteGlyphMap(const TGlyphMap& map, const TBitmap32& fontBitmap, const QString& mapPath);
 
 // Where a map's page picture goes: `mapPath` with its last suffix replaced by
