@@ -11,5 +11,8 @@ const TFontSetLayout& FontSetLayout(FontSet set)
 
 int ItalicShift(int row)
 {
-    return row < 2 ? 2 : row < 4 ? 1 : 0;
+    for (const TItalicBand& band : ItalicBands)
+        if (row >= band.FirstRow && row <= band.LastRow)
+            return band.Shift;
+    return 0;
 }
