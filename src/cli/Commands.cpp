@@ -7,13 +7,10 @@
 #include "fontdata/Palette.h"
 #include "fontdata/FileIO.h"
 #include "fontdata/FontSet.h"
+#include "fontdata/Hex.h"
 #include "fontdata/RomImage.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageWriter>
 
 #include <cctype>
 #include <exception>
@@ -97,7 +94,6 @@ bool LoadRom(TFontData& data, const QString& romFile, const TCommandOutput& io,
 // any other byte as \xNN. Quoted, so a trailing blank shows.
 std::string SerialAsText(const std::vector<std::uint8_t>& image)
 {
-    static const char hex[] = "0123456789ABCDEF";
     std::string text = "\"";
     for (int i = 0; i < SerialLength; ++i) {
         const std::uint8_t b = image[std::size_t(SerialOffset + i)];
@@ -105,8 +101,8 @@ std::string SerialAsText(const std::vector<std::uint8_t>& image)
             text += char(b);
         } else {
             text += "\\x";
-            text += hex[b >> 4];
-            text += hex[b & 15];
+            text += HexDigit(b >> 4);
+            text += HexDigit(b);
         }
     }
     return text + "\"";
@@ -119,29 +115,11 @@ std::string Hex16(std::uint16_t value)
     return buf;
 }
 
-// The bytes of a PNG file of `picture`, 8-bit red, green, blue and alpha,
-// from Qt's PNG writer (no display needed). Throws EInputError when the
-// writer fails.
-std::vector<std::uint8_t> EncodePng(const TBitmap32& picture)
-{
-    const QImage image = ToQImage(picture);
-    if (image.isNull())
-        throw EInputError("The picture is too large to encode as PNG.");
-
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        throw EInputError("Cannot encode the PNG picture: " + writer.errorString().toStdString());
-    return std::vector<std::uint8_t>(data.begin(), data.end());
-}
-
 } // namespace
 
 std::optional<TPictureKind> PictureKindOfName(const QString& fileName)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const QString suffix = LowerSuffix(fileName);
     if (suffix == QLatin1String("bmp"))
         return TPictureKind::Bmp;
     if (suffix == QLatin1String("png"))
@@ -182,7 +160,7 @@ int RunInfo(const QString& romFile, const TCommandOutput& io)
             std::int64_t withoutPalette = 0;
             for (int code = 0; code < 16; ++code) {
                 const std::int64_t n = counts.ByCode[std::size_t(code)];
-                std::string line = SetKey(set) + "-code-" + "0123456789ABCDEF"[code] + ": " + std::to_string(n);
+                std::string line = SetKey(set) + "-code-" + HexDigit(unsigned(code)) + ": " + std::to_string(n);
                 if (!HasPaletteColor(code)) {
                     line += " (no palette colour)";
                     withoutPalette += n;
@@ -202,13 +180,10 @@ int RunExport(const QString& romFile, const QString& pictureFile, TPictureKind k
         if (!LoadRom(data, romFile, io, ReadFontSets))
             return int(ExitRefused);
         OnFile(pictureFile, [&] {
-            if (kind == TPictureKind::Bmp) {
+            if (kind == TPictureKind::Bmp)
                 ExportBMP(data.MainFontBitmap, data.YellowFontBitmap, pictureFile);
-            } else {
-                const std::vector<std::uint8_t> png
-                    = EncodePng(BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap));
-                WriteWholeFile(pictureFile, png.data(), png.size());
-            }
+            else
+                WritePngFile(pictureFile, BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap));
         });
         if (!io.Quiet)
             Print(io.Out, "written: " + Local(pictureFile));
