@@ -13,9 +13,9 @@
 #include <QFileInfo>
 
 #include <cctype>
-#include <exception>
-#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,10 +30,9 @@ std::string Local(const QString& s)
     return s.toLocal8Bit().toStdString();
 }
 
-void Print(std::FILE* f, const std::string& line)
+void Print(std::ostream* stream, const std::string& line)
 {
-    std::fputs(line.c_str(), f);
-    std::fputc('\n', f);
+    *stream << line << '\n';
 }
 
 void Error(const TCommandOutput& io, const std::string& message)

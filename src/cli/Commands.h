@@ -1,27 +1,16 @@
-// quillfont's three commands. Each runs to the end and returns the exit
-// status; messages go to the given streams, errors always, the rest unless
-// quiet. Every message about a file names the file.
+// The work of quillfont's commands, their arguments already checked (the
+// command table in CommandTable.cpp reads them). Each runs to the end and
+// returns the exit status; messages go to the given streams, errors always,
+// the rest unless quiet. Every message about a file names the file.
 #pragma once
+
+#include "Cli.h"
 
 #include "exchange/Patch.h"
 
 #include <QString>
 
-#include <cstdio>
 #include <optional>
-
-enum TExitStatus {
-    ExitDone = 0,
-    ExitUsage = 1,
-    ExitRefused = 2,   // unreadable file, wrong ROM, bad picture, write failure
-    ExitUncoded = 3,   // picture colours without a code
-};
-
-struct TCommandOutput {
-    std::FILE* Out = stdout;
-    std::FILE* Err = stderr;
-    bool Quiet = false;
-};
 
 enum class TPictureKind { Bmp, Png };
 
