@@ -3,6 +3,7 @@
 #include "Cli.h"
 
 #include <QCommandLineOption>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <ostream>
@@ -100,6 +101,13 @@ TBuiltInOptions SetUpParser(QCommandLineParser& parser)
             }
             description += text.join(QLatin1Char('\n')) + QLatin1Char('\n');
         }
+    }
+    for (const TTextSection& section : ProgramText().Sections) {
+        description += QStringLiteral("\n") + QString::fromUtf8(section.Title) + QStringLiteral(":\n");
+        QStringList paragraphs;
+        for (const char* paragraph : section.Paragraphs)
+            paragraphs << Wrap(QString::fromUtf8(paragraph), 2, 2).join(QLatin1Char('\n'));
+        description += paragraphs.join(QStringLiteral("\n\n")) + QLatin1Char('\n');
     }
     description += QStringLiteral("\nExample:\n");
     for (const char* line : ProgramText().Example)
@@ -209,8 +217,9 @@ QString RoffOption(const QStringList& names, const QString& valueName)
 
 } // namespace
 
-TInvocation::TInvocation(const QStringList& arguments, const QCommandLineParser& parser, const TCommandOutput& io)
-    : arguments_(arguments), parser_(parser), io_(io)
+TInvocation::TInvocation(const QStringList& arguments, const QCommandLineParser& parser,
+                         const QSet<QString>& undecodable, const TCommandOutput& io)
+    : arguments_(arguments), parser_(parser), undecodable_(undecodable), io_(io)
 {
 }
 
@@ -226,13 +235,31 @@ bool TInvocation::IsSet(const QString& option) const
     return parser_.isSet(option);
 }
 
+bool TInvocation::IsValidText(const QString& option) const
+{
+    if (undecodable_.isEmpty() || !parser_.isSet(option))
+        return true;
+    // The value stood alone after the option, or after "--name=".
+    const QString value = parser_.value(option);
+    if (undecodable_.contains(value))
+        return false;
+    for (const TOption& row : OptionTable())
+        if (row.Names.contains(option))
+            for (const QString& name : row.Names)
+                if (undecodable_.contains(QStringLiteral("--") + name + QLatin1Char('=') + value))
+                    return false;
+    return true;
+}
+
 int UsageError(const TCommandOutput& io, const QString& message)
 {
     *io.Err << "quillfont: " << Local(message) << '\n' << UsageHint << '\n';
     return ExitUsage;
 }
 
-int RunQuillfont(const QStringList& arguments, std::ostream& out, std::ostream& err)
+namespace {
+
+int Run(const QStringList& arguments, const QSet<QString>& undecodable, std::ostream& out, std::ostream& err)
 {
     TCommandOutput io{&out, &err, false};
     QCommandLineParser parser;
@@ -278,7 +305,33 @@ int RunQuillfont(const QStringList& arguments, std::ostream& out, std::ostream& 
             return UsageError(io, QStringLiteral("%1 given more than once").arg(OptionShown(option)));
 
     io.Quiet = parser.isSet(QStringLiteral("q"));
-    return command->Run(TInvocation(args, parser, io));
+    try {
+        return command->Run(TInvocation(args, parser, undecodable, io));
+    } catch (const TUsageError& e) {
+        return UsageError(io, e.Message);
+    }
+}
+
+} // namespace
+
+int RunQuillfont(const QStringList& arguments, std::ostream& out, std::ostream& err)
+{
+    return Run(arguments, {}, out, err);
+}
+
+int RunQuillfont(int argc, char** argv, std::ostream& out, std::ostream& err)
+{
+    QStringList arguments;
+    QSet<QString> undecodable;
+    for (int i = 1; i < argc; ++i) {
+        // Stateless: a sequence cut short at the end is an error too.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString argument = decoder(QByteArray(argv[i]));
+        if (decoder.hasError())
+            undecodable.insert(argument);
+        arguments << argument;
+    }
+    return Run(arguments, undecodable, out, err);
 }
 
 QString HelpText()
@@ -326,6 +379,16 @@ QString ManPage()
             page += RoffParagraph(QString::fromUtf8(line.Text));
         }
 
+    for (const TTextSection& section : program.Sections) {
+        page += QStringLiteral(".SH ") + QString::fromUtf8(section.Title).toUpper() + QLatin1Char('\n');
+        bool first = true;
+        for (const char* paragraph : section.Paragraphs) {
+            if (!first)
+                page += QStringLiteral(".PP\n");
+            page += RoffParagraph(QString::fromUtf8(paragraph));
+            first = false;
+        }
+    }
     page += QStringLiteral(".SH OPTIONS\n");
     for (const TOption& option : OptionTable())
         page += QStringLiteral(".TP\n") + RoffOption(option.Names, QString::fromUtf8(option.ValueName))

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QCommandLineParser>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,7 @@ enum TExitStatus {
     ExitUsage = 1,
     ExitRefused = 2,   // unreadable file, wrong ROM, bad picture, write failure
     ExitUncoded = 3,   // picture colours without a code
+    ExitTextProblem = 4,  // text too wide or with characters the map lacks; glyphs found and given differ
 };
 
 // Where a command writes: errors always go to Err, the rest to Out unless
@@ -50,7 +52,9 @@ struct TUsageLine {
 // value option at most once and only those the command takes.
 class TInvocation {
 public:
-    TInvocation(const QStringList& arguments, const QCommandLineParser& parser, const TCommandOutput& io);
+    // `undecodable`: the arguments, as decoded, that were not valid UTF-8.
+    TInvocation(const QStringList& arguments, const QCommandLineParser& parser, const QSet<QString>& undecodable,
+                const TCommandOutput& io);
 
     const QStringList& Arguments() const { return arguments_; }
     const TCommandOutput& Io() const { return io_; }
@@ -58,11 +62,21 @@ public:
     std::optional<QString> Value(const QString& option) const;
     // Whether a switch (or a value option) is given.
     bool IsSet(const QString& option) const;
+    // Whether the value option's value came from valid UTF-8 (the shell's
+    // bytes decode to what it says).
+    bool IsValidText(const QString& option) const;
 
 private:
     QStringList arguments_;
     const QCommandLineParser& parser_;
+    const QSet<QString>& undecodable_;
     TCommandOutput io_;
+};
+
+// A handler's usage error: the dispatcher prints it as UsageError does and
+// returns ExitUsage.
+struct TUsageError {
+    QString Message;
 };
 
 using TCommandHandler = int (*)(const TInvocation&);
@@ -87,11 +101,16 @@ const std::vector<TOption>& OptionTable();
 const std::vector<TExitStatusHelp>& ExitStatusTable();
 
 // The program's own texts around the tables: what it is in a few words (the
-// manual page's name line), what it does (one paragraph) and an example, a
-// command or a remark a line.
+// manual page's name line), what it does (one paragraph), sections on what
+// several commands share, and an example, a command or a remark a line.
+struct TTextSection {
+    const char* Title;                    // "Glyph maps"
+    std::vector<const char*> Paragraphs;  // each wrapped where it is shown
+};
 struct TProgramText {
     const char* Summary;
     const char* Description;
+    std::vector<TTextSection> Sections;   // after the commands
     std::vector<const char*> Example;
 };
 const TProgramText& ProgramText();
@@ -99,6 +118,9 @@ const TProgramText& ProgramText();
 // Runs quillfont with `arguments` (those after the program's name) and
 // returns the exit status; output and errors go to the streams.
 int RunQuillfont(const QStringList& arguments, std::ostream& out, std::ostream& err);
+// The same with main's argc and argv (argv[0] the program): arguments are the
+// shell's bytes, read as UTF-8.
+int RunQuillfont(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 // What --help prints.
 QString HelpText();

@@ -9,6 +9,7 @@
 #include "fontdata/FontSet.h"
 #include "fontdata/Hex.h"
 #include "fontdata/RomImage.h"
+#include "text/GlyphMap.h"
 
 #include <QFileInfo>
 
@@ -24,6 +25,9 @@ namespace {
 // At most this many offending pixels are listed one a line; the rest are
 // counted.
 constexpr std::size_t MaxListedPixels = 20;
+
+// A text file for render and measure larger than this is refused unread.
+constexpr std::int64_t MaxTextFileBytes = 16LL * 1024 * 1024;
 
 std::string Local(const QString& s)
 {
@@ -114,7 +118,54 @@ std::string Hex16(std::uint16_t value)
     return buf;
 }
 
+// The lines of the text and the name problem lines give it: "text" for
+// --text, the file's name as given. Invalid UTF-8 throws EInputError
+// "NAME:LINE: invalid UTF-8".
+struct TTextLines {
+    std::vector<std::u32string> Lines;
+    std::string Name;
+};
+TTextLines ReadText(const TTextSource& source)
+{
+    if (!source.File) {
+        const QByteArray bytes = source.Text.toUtf8();
+        const QString name = QStringLiteral("text");
+        return {SplitLines(std::string_view(bytes.constData(), std::size_t(bytes.size())), name), Local(name)};
+    }
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(*source.File, MaxTextFileBytes);
+    return {SplitLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), *source.File),
+            Local(*source.File)};
+}
+
+// "NAME:LINE:COLUMN: 'c' is not in the map" for each of the line's missing
+// characters; LINE counts from 1.
+void PrintMissing(const TCommandOutput& io, const std::string& name, std::size_t line,
+                  const std::vector<TMissingChar>& missing)
+{
+    for (const TMissingChar& m : missing)
+        Print(io.Err, name + ":" + std::to_string(line) + ":" + std::to_string(m.Column) + ": '" + EncodeUtf8(m.Code)
+                          + "' is not in the map");
+}
+
+// ROM's sets and the map: what render and measure read before anything else.
+// False (after the message) when ROM is no known release.
+bool ReadRomAndMap(TFontData& data, TGlyphMap& map, const QString& romFile, const QString& mapFile,
+                   const TCommandOutput& io)
+{
+    if (!LoadRom(data, romFile, io, ReadFontSets))
+        return false;
+    // A refused map names the file and line itself, a file error its path.
+    map = ReadGlyphMap(mapFile);
+    return true;
+}
+
 } // namespace
+
+int Refused(const TCommandOutput& io, const QString& message)
+{
+    Error(io, Local(message));
+    return ExitRefused;
+}
 
 std::optional<TPictureKind> PictureKindOfName(const QString& fileName)
 {
@@ -240,5 +291,85 @@ int RunImport(const QString& romFile, const QString& pictureFile, const TImportT
             Print(io.Out, "changed-bytes: " + std::to_string(changed));
         }
         return int(ExitDone);
+    });
+}
+
+int RunGlyphs(const QString& romFile, const TGlyphsRequest& request, const TCommandOutput& io)
+{
+    return Guarded(io, [&] {
+        TFontData data;
+        if (!LoadRom(data, romFile, io, ReadFontSets))
+            return int(ExitRefused);
+        const TBitmap32& font = data.FontBitmap(request.Set);
+        const TDetectResult result = DetectGlyphMap(font, request.Set, request.Characters, request.Detect);
+        OnFile(request.MapFile, [&] { WriteGlyphMap(result.Map, font, request.MapFile); });
+        if (!io.Quiet) {
+            // In the order written: the page picture first.
+            Print(io.Out, "written: " + Local(PagePicturePath(request.MapFile)));
+            Print(io.Out, "written: " + Local(request.MapFile));
+            Print(io.Out, "glyphs: " + std::to_string(result.Map.GlyphCount()));
+        }
+        if (result.Mismatch) {
+            Print(io.Err, MismatchText(result));
+            return int(ExitTextProblem);
+        }
+        return int(ExitDone);
+    });
+}
+
+int RunRender(const QString& romFile, const QString& mapFile, const TTextSource& source, const TRenderOptions& options,
+              const QString& pictureFile, TPictureKind kind, const TCommandOutput& io)
+{
+    return Guarded(io, [&] {
+        TFontData data;
+        TGlyphMap map;
+        if (!ReadRomAndMap(data, map, romFile, mapFile, io))
+            return int(ExitRefused);
+        const TTextLines text = ReadText(source);
+        const TBitmap32 picture = RenderLines(map, data.FontBitmap(map.Set()), text.Lines, options);
+        OnFile(pictureFile, [&] {
+            if (kind == TPictureKind::Bmp) {
+                const std::vector<std::uint8_t> bmp = EncodeBmp32(picture);
+                WriteWholeFile(pictureFile, bmp.data(), bmp.size());
+            } else {
+                WritePngFile(pictureFile, picture);
+            }
+        });
+        if (!io.Quiet)
+            Print(io.Out, "written: " + Local(pictureFile));
+        bool missing = false;
+        for (std::size_t i = 0; i < text.Lines.size(); ++i) {
+            const TLineMeasure measure = MeasureLine(map, text.Lines[i], options.Italic);
+            PrintMissing(io, text.Name, i + 1, measure.Missing);
+            missing = missing || !measure.Missing.empty();
+        }
+        return int(missing ? ExitTextProblem : ExitDone);
+    });
+}
+
+int RunMeasure(const QString& romFile, const QString& mapFile, const TTextSource& source, bool italic,
+               std::optional<int> maxWidth, const TCommandOutput& io)
+{
+    return Guarded(io, [&] {
+        TFontData data;
+        TGlyphMap map;
+        if (!ReadRomAndMap(data, map, romFile, mapFile, io))
+            return int(ExitRefused);
+        const TTextLines text = ReadText(source);
+        bool problem = false;
+        for (std::size_t i = 0; i < text.Lines.size(); ++i) {
+            const std::string line = std::to_string(i + 1);
+            const TLineMeasure measure = MeasureLine(map, text.Lines[i], italic);
+            if (!io.Quiet)
+                Print(io.Out, line + ": " + std::to_string(measure.Width) + " px");
+            if (maxWidth && measure.Width > *maxWidth) {
+                Print(io.Err, text.Name + ":" + line + ": " + std::to_string(measure.Width) + " px, over "
+                                  + std::to_string(*maxWidth));
+                problem = true;
+            }
+            PrintMissing(io, text.Name, i + 1, measure.Missing);
+            problem = problem || !measure.Missing.empty();
+        }
+        return int(problem ? ExitTextProblem : ExitDone);
     });
 }

@@ -9,7 +9,5 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    return RunQuillfont(arguments, std::cout, std::cerr);
+    return RunQuillfont(argc, argv, std::cout, std::cerr);
 }

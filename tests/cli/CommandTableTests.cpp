@@ -6,6 +6,8 @@
 
 #include "support/RomFactory.h"
 
+#include "QuillfontProcess.h"
+
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -16,11 +18,6 @@
 #include <string>
 
 namespace {
-
-struct TRun {
-    int Status = -1;
-    std::string Out, Err;
-};
 
 TRun RunInProcess(const QStringList& arguments)
 {
