@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "FileIO.h"
+#include "Hex.h"
 #include "Palette.h"
 
 #include <algorithm>
@@ -11,15 +12,13 @@ namespace {
 const TRelease kReleaseMK{"4D4B2D31353639", 450622, 452078};
 const TRelease kReleaseG{"472D3431333220", 449864, 451320};
 
-const char kHex[] = "0123456789ABCDEF";
-
 // Two upper-case hex digits for each of `count` bytes.
 std::string HexText(const std::uint8_t* bytes, std::size_t count)
 {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
-        text += kHex[bytes[i] >> 4];
-        text += kHex[bytes[i] & 15];
+        text += HexDigit(bytes[i] >> 4);
+        text += HexDigit(bytes[i]);
     }
     return text;
 }

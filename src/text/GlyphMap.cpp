@@ -4,9 +4,7 @@
 #include "fontdata/Errors.h"
 #include "fontdata/FileIO.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImage>
 
 #include <charconv>
 #include <climits>
@@ -224,18 +222,6 @@ private:
     std::map<char32_t, int> firstLines_;   // id -> line of its char
 };
 
-// The page picture as PNG bytes, the set's colours exact (alpha kept apart).
-std::vector<std::uint8_t> PngBytes(const TBitmap32& picture)
-{
-    const QImage image = ToQImage(picture);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "PNG"))
-        throw EInternalError("The page picture cannot be encoded as PNG");
-    return {bytes.begin(), bytes.end()};
-}
-
 // `path` without the last suffix of its file name (a leading dot is part of
 // the name, not a suffix); the folder part stays as given.
 QString WithoutLastSuffix(const QString& path)
@@ -363,8 +349,8 @@ void WriteGlyphMap(const TGlyphMap& map, const TBitmap32& fontBitmap, const QStr
     // not be read back.
     if (pageFile.contains(QLatin1Char('"')))
         throw EInputError("A glyph map's file name cannot contain a double quote");
-    const std::vector<std::uint8_t> png = PngBytes(fontBitmap);
-    WriteWholeFile(pagePath, png.data(), png.size());
+    // The set's colours exact, alpha kept apart (the shared PNG writer).
+    WritePngFile(pagePath, fontBitmap);
     const std::string text = GlyphMapText(map, pageFile);
     WriteWholeFile(mapPath, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
