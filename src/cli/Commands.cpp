@@ -265,8 +265,7 @@ int RunImport(const QString& romFile, const QString& pictureFile, const TImportT
             for (std::size_t i = 0; i < uncoded.size() && i < MaxListedPixels; ++i) {
                 const TUncodedPixel& p = uncoded[i];
                 const int pictureRow = p.Set == FontSet::Main ? p.Row : p.Row + FontHeight;
-                Print(io.Err, std::string("  ") + FontSetLayout(p.Set).Name + " column " + std::to_string(p.Column)
-                                  + ", row " + std::to_string(p.Row) + " (picture " + std::to_string(p.Column) + ","
+                Print(io.Err, "  " + PixelPlaceText(p) + " (picture " + std::to_string(p.Column) + ","
                                   + std::to_string(pictureRow) + "): " + ColorHex(p.Color));
             }
             if (uncoded.size() > MaxListedPixels)

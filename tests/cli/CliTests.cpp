@@ -337,9 +337,9 @@ TEST_F(QuillfontTest, ColorsWithoutCodeGiveStatus3ListThePixelsAndWriteNothing)
         many.push_back({x, 2});
     const TCase cases[] = {
         {"one Yellow pixel, OUT absent", {{5, 10}}, false,
-         {"  Yellow column 5, row 3 (picture 5,10): #123456"}, 1, nullptr},
+         {"  font set Yellow, column 5, row 3 (picture 5,10): #123456"}, 1, nullptr},
         {"25 Main pixels, OUT is the ROM", many, true,
-         {"  Main column 30, row 2 (picture 30,2): #123456", "  Main column 31, row 2 (picture 31,2): #123456"}, 20,
+         {"  font set Main, column 30, row 2 (picture 30,2): #123456", "  font set Main, column 31, row 2 (picture 31,2): #123456"}, 20,
          "  ... and 5 more"},
     };
     for (const TCase& c : cases) {
