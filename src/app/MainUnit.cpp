@@ -382,8 +382,8 @@ void TMainForm::BuildControls()
 
 void TMainForm::FormCreate()
 {
-    // The document and the editor state start fresh with the window's
-    // session; Close ROM sits where Open ROM stands.
+    // The session, made with the window, holds the document and the editor
+    // state. Close ROM sits where Open ROM stands; one of the two shows.
     Button2->move(Button1->pos());
 }
 
@@ -628,13 +628,11 @@ void TMainForm::ImportBMP(const QString& FileName)
     const TUncodedPixel& first = uncoded.front();
     dialogs_->ShowMessage(
         this, QStringLiteral("%1 %2 of the fonts %3 a colour outside the palette, which Save ROM refuses. The first is "
-                             "in font set %4, column %5, row %6 (font columns count from 0): %7.")
+                             "in %4 (font columns count from 0): %5.")
                   .arg(uncoded.size())
                   .arg(uncoded.size() == 1 ? QStringLiteral("pixel") : QStringLiteral("pixels"))
                   .arg(uncoded.size() == 1 ? QStringLiteral("has") : QStringLiteral("have"))
-                  .arg(QString::fromLatin1(FontSetLayout(first.Set).Name))
-                  .arg(first.Column)
-                  .arg(first.Row)
+                  .arg(QString::fromStdString(PixelPlaceText(first)))
                   .arg(QString::fromStdString(ColorHex(first.Color))));
 }
 

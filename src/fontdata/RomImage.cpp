@@ -174,9 +174,8 @@ namespace {
 std::string UncodedPixelText(const TUncodedPixel& p, bool pairWithoutCode)
 {
     std::string text = pairWithoutCode ? "'$' is not a valid integer value\n" : "";
-    return text + "Cannot save: font set " + FontSetLayout(p.Set).Name + ", column " + std::to_string(p.Column)
-           + ", row " + std::to_string(p.Row) + " (font columns count from 0) has the colour " + ColorHex(p.Color)
-           + ", which is not in the palette.";
+    return text + "Cannot save: " + PixelPlaceText(p) + " (font columns count from 0) has the colour "
+           + ColorHex(p.Color) + ", which is not in the palette.";
 }
 
 // Throws EInternalError unless `data` holds a recognised load's image, with
@@ -192,6 +191,12 @@ void CheckEncodable(const TFontData& data)
 }
 
 } // namespace
+
+std::string PixelPlaceText(const TUncodedPixel& p)
+{
+    return std::string("font set ") + FontSetLayout(p.Set).Name + ", column " + std::to_string(p.Column) + ", row "
+           + std::to_string(p.Row);
+}
 
 EUncodedPixel::EUncodedPixel(const TUncodedPixel& pixel, bool pairWithoutCode)
     : EInputError(UncodedPixelText(pixel, pairWithoutCode)), Pixel(pixel)
