@@ -20,18 +20,22 @@
 // valid header checksum; bits 2 and 3 both set: a copier's interleaved
 // dump, which takes longer to open); the ROM is a generated image made once
 // per process. Then operations, one byte each (its value modulo 32), some
-// followed by operand bytes. The commands that write or read whole files
-// are the slow ones; they have one value each:
+// followed by operand bytes. The editing operations and their operands are
+// the rows of the table the long runs share (tests/longrun/Operations.h),
+// each with its share of the values; the commands that write or read whole
+// files are the slow ones, and have one value each:
 //
 //    0-3 press          4-11 move c         12-13 click      14-16 release
-//     17 leave         18-19 scroll lo hi      20 pen p         21 select set s
+//     17 leave         18-19 scroll lo hi      20 pen p         21 select s
 //     22 italic b      23-24 undo              25 redo          26 import ...
 //     27 export           28 save              29 close, open   30 undo all
 //     31 scroll by d
 //
-// move: cell column c % 10, row c / 10 % 7. scroll: to (lo | (hi & 1) << 8) - 16
-// (past both ends too). select: 0 Main, any other byte Yellow. italic: bit 0.
-// scroll by: d - 128 columns. import: a mode byte m, then (m % 4):
+// An operand of up to 256 values is one byte modulo their count, of more
+// two bytes, low first. move: c % 70, the cell column c % 10, row c / 10.
+// scroll: to (lo | (hi & 1) << 8) - 16 (past both ends too). pen: p % 10.
+// select: bit 0, 0 Main, 1 Yellow. italic: bit 0. scroll by: d - 128
+// columns. import: a mode byte m, then (m % 4):
 //   0  the document's own exchange picture (an import that changes nothing)
 //   1  the same with k = next byte % 8 pixels changed: x lo, x hi, y, code
 //   2  a picture of width next + 1 and height next % 20 + 1, its pixels the
@@ -46,6 +50,8 @@
 // With FUZZ_SESSION_TRACE set in the environment, each operation is written
 // to stderr as it runs, to turn a finding into a sequence to reproduce.
 #include "FuzzCommon.h"
+
+#include "longrun/Operations.h"
 
 #include "editor/EditSession.h"
 #include "editor/WorkStrip.h"
@@ -111,11 +117,17 @@ std::vector<std::uint8_t> FileBytes(const QString& path)
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
-class TReader {
+class TReader final : public TOperandSource {
 public:
     TReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     bool Empty() const { return at_ >= size_; }
     std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
+    int Draw(int lo, int hi) override
+    {
+        const int count = hi - lo + 1;
+        const int v = count <= 256 ? Next() : Next() | Next() << 8;
+        return lo + v % count;
+    }
 
 private:
     const std::uint8_t* data_;
@@ -182,116 +194,81 @@ private:
                      int(ed.ItalicMode()), ed.CurPos(), session_.History()->index(), session_.History()->count());
     }
 
-    enum class TOp {
-        Press, Move, Click, Release, Leave, Scroll, Pen, Select, Italic,
-        Undo, Redo, Import, Export, Save, Reopen, UndoAll, ScrollBy
+    // The commands, which are this target's own; every other operation
+    // byte names a row of the shared table.
+    enum class TCommand { Import, Export, Save, Reopen, UndoAll };
+    static constexpr int CommandsAt = 26;  // their byte values: 26-30
+
+    struct TByteOp {
+        const TEditOperation* Edit = nullptr;  // or a command
+        TCommand Command = TCommand::Import;
     };
 
-    static TOp OpOfByte(std::uint8_t byte)
+    // The operation of each byte value: the table's rows by their shares,
+    // in table order, with the five commands at 26.
+    static const std::vector<TByteOp>& ByteOps()
     {
-        using enum TOp;
-        static constexpr std::array<TOp, 32> ops = {
-            Press,  Press, Press, Press, Move,   Move,   Move, Move,   Move,    Move,    Move,
-            Move,   Click, Click, Release, Release, Release, Leave, Scroll, Scroll, Pen,  Select,
-            Italic, Undo,  Undo,  Redo,  Import, Export, Save, Reopen, UndoAll, ScrollBy};
-        return ops[byte % 32];
+        static const std::vector<TByteOp> ops = [] {
+            std::vector<TByteOp> v;
+            for (const TEditOperation& op : EditOperations)
+                v.insert(v.end(), std::size_t(op.FuzzShare), TByteOp{&op});
+            for (const TCommand c : {TCommand::Import, TCommand::Export, TCommand::Save, TCommand::Reopen,
+                                     TCommand::UndoAll})
+                v.insert(v.begin() + CommandsAt + int(c), TByteOp{nullptr, c});
+            return v;
+        }();
+        return ops;
     }
 
     void Operation(TReader& in)
     {
-        const TOp op = OpOfByte(in.Next());
-        const bool slow = op == TOp::Import || op == TOp::Export || op == TOp::Save || op == TOp::Reopen
-                          || op == TOp::UndoAll;
-        if (slow && ++slowOperations_ > MaxSlowOperations)
+        const std::vector<TByteOp>& ops = ByteOps();
+        const TByteOp op = ops[in.Next() % ops.size()];
+        if (op.Edit) {
+            Edit(*op.Edit, in);
+            return;
+        }
+        if (++slowOperations_ > MaxSlowOperations)
             return;  // its operand bytes, if any, are read as operations
-        // What ends a stroke: a release, a switch of set or view, an undo
-        // or redo that runs, an import, a close.
-        if (op == TOp::Release || op == TOp::Select || op == TOp::Italic || op == TOp::Reopen
-            || ((op == TOp::Undo || op == TOp::Redo) && !session_.MouseDrawing()))
-            strokeOpen_ = false;
-        switch (op) {
-        case TOp::Press:
-            Trace("press");
-            session_.PointerPress();
-            strokeOpen_ = true;
-            break;
-        case TOp::Move: {
-            const int c = in.Next();
-            Trace("move", c % 10, c / 10 % 7);
-            session_.PointerMove(c % 10, c / 10 % 7);
-            strokeOpen_ = strokeOpen_ || session_.MouseDrawing();  // a move with a button held paints
-            break;
-        }
-        case TOp::Click:
-            Trace("click");
-            session_.PointerClick();
-            strokeOpen_ = true;
-            break;
-        case TOp::Release:
-            Trace("release");
-            session_.PointerRelease();
-            break;
-        case TOp::Leave:
-            Trace("leave");
-            session_.PointerLeave();
-            break;
-        case TOp::Scroll: {
-            const int lo = in.Next(), hi = in.Next();
-            const int to = (lo | (hi & 1) << 8) - 16;
-            Trace("scroll to", to);
-            session_.ScrollTo(to);
-            break;
-        }
-        case TOp::Pen: {
-            const int panel = in.Next() % 10;
-            Trace("pen", panel);
-            session_.PickPen(panel);
-            break;
-        }
-        case TOp::Select: {
-            const bool main = in.Next() == 0;
-            Trace(main ? "select Main" : "select Yellow");
-            session_.SelectFontSet(main ? FontSet::Main : FontSet::Yellow);
-            break;
-        }
-        case TOp::Italic: {
-            const bool italic = in.Next() & 1;
-            Trace(italic ? "italic on" : "italic off");
-            session_.SetItalic(italic);
-            break;
-        }
-        case TOp::Undo:
-            Trace("undo");
-            session_.Undo();
-            break;
-        case TOp::Redo:
-            Trace("redo");
-            session_.Redo();
-            break;
-        case TOp::Import: Import(in); break;
-        case TOp::Export:
+        switch (op.Command) {
+        case TCommand::Import: Import(in); break;
+        case TCommand::Export:
             Trace("export");
             Export();
             break;
-        case TOp::Save:
+        case TCommand::Save:
             Trace("save");
             Save();
             break;
-        case TOp::Reopen:
+        case TCommand::Reopen:
             Trace("close, open");
+            strokeOpen_ = false;
             Reopen();
             break;
-        case TOp::UndoAll:
+        case TCommand::UndoAll:
             Trace("undo all");
             UndoEverything();
             break;
-        case TOp::ScrollBy: {
-            const int by = int(in.Next()) - 128;
-            Trace("scroll by", by);
-            session_.ScrollTo(session_.CurPos() + by);
-            break;
         }
-        }
+    }
+
+    void Edit(const TEditOperation& op, TReader& in)
+    {
+        const TEditOperands o = op.Draw(in);
+        const std::string text = DescribeEdit(op, o);
+        Trace(text.c_str());
+        const bool drawing = session_.MouseDrawing();
+        op.ToSession(session_, o);
+        // What may have begun a stroke that has not ended: a press, a click,
+        // a move with a button held. What ends one: a release, a switch of
+        // set or view, an undo or redo that runs (not while a button is
+        // held), an import, a close.
+        auto is = [&](TEditOpId id) { return &op == &EditOperation(id); };
+        if (is(TEditOpId::Press) || is(TEditOpId::Click) || (is(TEditOpId::Move) && session_.MouseDrawing()))
+            strokeOpen_ = true;
+        else if (is(TEditOpId::Release) || is(TEditOpId::Select) || is(TEditOpId::Italic)
+                 || ((is(TEditOpId::Undo) || is(TEditOpId::Redo)) && !drawing))
+            strokeOpen_ = false;
     }
 
     void CheckInvariants()

@@ -444,8 +444,8 @@ void TMainForm::BuildControls()
 
 void TMainForm::FormCreate()
 {
-    // The document and the editor state start fresh with the window's
-    // session; Close ROM sits where Open ROM stands.
+    // The session, made with the window, holds the document and the editor
+    // state. Close ROM sits where Open ROM stands; one of the two shows.
     Button2->move(Button1->pos());
 }
 
@@ -772,13 +772,11 @@ void TMainForm::ImportBMP(const QString& FileName)
     if (!uncoded.empty()) {
         const TUncodedPixel& first = uncoded.front();
         lines << QStringLiteral("%1 %2 of the fonts %3 a colour outside the palette, which Save ROM refuses. The first "
-                                "is in font set %4, column %5, row %6 (font columns count from 0): %7.")
+                                "is in %4 (font columns count from 0): %5.")
                      .arg(uncoded.size())
                      .arg(uncoded.size() == 1 ? QStringLiteral("pixel") : QStringLiteral("pixels"))
                      .arg(uncoded.size() == 1 ? QStringLiteral("has") : QStringLiteral("have"))
-                     .arg(QString::fromLatin1(FontSetLayout(first.Set).Name))
-                     .arg(first.Column)
-                     .arg(first.Row)
+                     .arg(QString::fromStdString(PixelPlaceText(first)))
                      .arg(QString::fromStdString(ColorHex(first.Color)));
     }
     if (!lines.isEmpty())
@@ -810,11 +808,8 @@ void TMainForm::FindUncoded1Click()
     using TWhere = TEditSession::TFoundColour::TWhere;
     const TEditSession::TFoundColour found = session_->FindNextUncoded();
     const TUncodedPixel& p = found.Pixel;
-    const QString pixel = QStringLiteral("font set %1, column %2, row %3 (font columns count from 0), colour %4")
-                              .arg(QString::fromLatin1(FontSetLayout(p.Set).Name))
-                              .arg(p.Column)
-                              .arg(p.Row)
-                              .arg(QString::fromStdString(ColorHex(p.Color)));
+    const QString pixel = QStringLiteral("%1 (font columns count from 0), colour %2")
+                              .arg(QString::fromStdString(PixelPlaceText(p)), QString::fromStdString(ColorHex(p.Color)));
     switch (found.Where) {
     case TWhere::Shown:
         break;

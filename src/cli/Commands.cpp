@@ -7,18 +7,16 @@
 #include "fontdata/Palette.h"
 #include "fontdata/FileIO.h"
 #include "fontdata/FontSet.h"
+#include "fontdata/Hex.h"
 #include "fontdata/RomImage.h"
+#include "text/GlyphMap.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageWriter>
 
 #include <cctype>
-#include <exception>
-#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,15 +26,17 @@ namespace {
 // counted.
 constexpr std::size_t MaxListedPixels = 20;
 
+// A text file for render and measure larger than this is refused unread.
+constexpr std::int64_t MaxTextFileBytes = 16LL * 1024 * 1024;
+
 std::string Local(const QString& s)
 {
     return s.toLocal8Bit().toStdString();
 }
 
-void Print(std::FILE* f, const std::string& line)
+void Print(std::ostream* stream, const std::string& line)
 {
-    std::fputs(line.c_str(), f);
-    std::fputc('\n', f);
+    *stream << line << '\n';
 }
 
 void Error(const TCommandOutput& io, const std::string& message)
@@ -97,7 +97,6 @@ bool LoadRom(TFontData& data, const QString& romFile, const TCommandOutput& io,
 // any other byte as \xNN. Quoted, so a trailing blank shows.
 std::string SerialAsText(const std::vector<std::uint8_t>& image)
 {
-    static const char hex[] = "0123456789ABCDEF";
     std::string text = "\"";
     for (int i = 0; i < SerialLength; ++i) {
         const std::uint8_t b = image[std::size_t(SerialOffset + i)];
@@ -105,8 +104,8 @@ std::string SerialAsText(const std::vector<std::uint8_t>& image)
             text += char(b);
         } else {
             text += "\\x";
-            text += hex[b >> 4];
-            text += hex[b & 15];
+            text += HexDigit(b >> 4);
+            text += HexDigit(b);
         }
     }
     return text + "\"";
@@ -119,29 +118,58 @@ std::string Hex16(std::uint16_t value)
     return buf;
 }
 
-// The bytes of a PNG file of `picture`, 8-bit red, green, blue and alpha,
-// from Qt's PNG writer (no display needed). Throws EInputError when the
-// writer fails.
-std::vector<std::uint8_t> EncodePng(const TBitmap32& picture)
+// The lines of the text and the name problem lines give it: "text" for
+// --text, the file's name as given. Invalid UTF-8 throws EInputError
+// "NAME:LINE: invalid UTF-8".
+struct TTextLines {
+    std::vector<std::u32string> Lines;
+    std::string Name;
+};
+TTextLines ReadText(const TTextSource& source)
 {
-    const QImage image = ToQImage(picture);
-    if (image.isNull())
-        throw EInputError("The picture is too large to encode as PNG.");
+    if (!source.File) {
+        const QByteArray bytes = source.Text.toUtf8();
+        const QString name = QStringLiteral("text");
+        return {SplitLines(std::string_view(bytes.constData(), std::size_t(bytes.size())), name), Local(name)};
+    }
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(*source.File, MaxTextFileBytes);
+    return {SplitLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), *source.File),
+            Local(*source.File)};
+}
 
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        throw EInputError("Cannot encode the PNG picture: " + writer.errorString().toStdString());
-    return std::vector<std::uint8_t>(data.begin(), data.end());
+// "NAME:LINE:COLUMN: 'c' is not in the map" for each of the line's missing
+// characters; LINE counts from 1.
+void PrintMissing(const TCommandOutput& io, const std::string& name, std::size_t line,
+                  const std::vector<TMissingChar>& missing)
+{
+    for (const TMissingChar& m : missing)
+        Print(io.Err, name + ":" + std::to_string(line) + ":" + std::to_string(m.Column) + ": '" + EncodeUtf8(m.Code)
+                          + "' is not in the map");
+}
+
+// ROM's sets and the map: what render and measure read before anything else.
+// False (after the message) when ROM is no known release.
+bool ReadRomAndMap(TFontData& data, TGlyphMap& map, const QString& romFile, const QString& mapFile,
+                   const TCommandOutput& io)
+{
+    if (!LoadRom(data, romFile, io, ReadFontSets))
+        return false;
+    // A refused map names the file and line itself, a file error its path.
+    map = ReadGlyphMap(mapFile);
+    return true;
 }
 
 } // namespace
 
+int Refused(const TCommandOutput& io, const QString& message)
+{
+    Error(io, Local(message));
+    return ExitRefused;
+}
+
 std::optional<TPictureKind> PictureKindOfName(const QString& fileName)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const QString suffix = LowerSuffix(fileName);
     if (suffix == QLatin1String("bmp"))
         return TPictureKind::Bmp;
     if (suffix == QLatin1String("png"))
@@ -182,7 +210,7 @@ int RunInfo(const QString& romFile, const TCommandOutput& io)
             std::int64_t withoutPalette = 0;
             for (int code = 0; code < 16; ++code) {
                 const std::int64_t n = counts.ByCode[std::size_t(code)];
-                std::string line = SetKey(set) + "-code-" + "0123456789ABCDEF"[code] + ": " + std::to_string(n);
+                std::string line = SetKey(set) + "-code-" + HexDigit(unsigned(code)) + ": " + std::to_string(n);
                 if (!HasPaletteColor(code)) {
                     line += " (no palette colour)";
                     withoutPalette += n;
@@ -202,13 +230,10 @@ int RunExport(const QString& romFile, const QString& pictureFile, TPictureKind k
         if (!LoadRom(data, romFile, io, ReadFontSets))
             return int(ExitRefused);
         OnFile(pictureFile, [&] {
-            if (kind == TPictureKind::Bmp) {
+            if (kind == TPictureKind::Bmp)
                 ExportBMP(data.MainFontBitmap, data.YellowFontBitmap, pictureFile);
-            } else {
-                const std::vector<std::uint8_t> png
-                    = EncodePng(BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap));
-                WriteWholeFile(pictureFile, png.data(), png.size());
-            }
+            else
+                WritePngFile(pictureFile, BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap));
         });
         if (!io.Quiet)
             Print(io.Out, "written: " + Local(pictureFile));
@@ -240,8 +265,7 @@ int RunImport(const QString& romFile, const QString& pictureFile, const TImportT
             for (std::size_t i = 0; i < uncoded.size() && i < MaxListedPixels; ++i) {
                 const TUncodedPixel& p = uncoded[i];
                 const int pictureRow = p.Set == FontSet::Main ? p.Row : p.Row + FontHeight;
-                Print(io.Err, std::string("  ") + FontSetLayout(p.Set).Name + " column " + std::to_string(p.Column)
-                                  + ", row " + std::to_string(p.Row) + " (picture " + std::to_string(p.Column) + ","
+                Print(io.Err, "  " + PixelPlaceText(p) + " (picture " + std::to_string(p.Column) + ","
                                   + std::to_string(pictureRow) + "): " + ColorHex(p.Color));
             }
             if (uncoded.size() > MaxListedPixels)
@@ -266,5 +290,85 @@ int RunImport(const QString& romFile, const QString& pictureFile, const TImportT
             Print(io.Out, "changed-bytes: " + std::to_string(changed));
         }
         return int(ExitDone);
+    });
+}
+
+int RunGlyphs(const QString& romFile, const TGlyphsRequest& request, const TCommandOutput& io)
+{
+    return Guarded(io, [&] {
+        TFontData data;
+        if (!LoadRom(data, romFile, io, ReadFontSets))
+            return int(ExitRefused);
+        const TBitmap32& font = data.FontBitmap(request.Set);
+        const TDetectResult result = DetectGlyphMap(font, request.Set, request.Characters, request.Detect);
+        OnFile(request.MapFile, [&] { WriteGlyphMap(result.Map, font, request.MapFile); });
+        if (!io.Quiet) {
+            // In the order written: the page picture first.
+            Print(io.Out, "written: " + Local(PagePicturePath(request.MapFile)));
+            Print(io.Out, "written: " + Local(request.MapFile));
+            Print(io.Out, "glyphs: " + std::to_string(result.Map.GlyphCount()));
+        }
+        if (result.Mismatch) {
+            Print(io.Err, MismatchText(result));
+            return int(ExitTextProblem);
+        }
+        return int(ExitDone);
+    });
+}
+
+int RunRender(const QString& romFile, const QString& mapFile, const TTextSource& source, const TRenderOptions& options,
+              const QString& pictureFile, TPictureKind kind, const TCommandOutput& io)
+{
+    return Guarded(io, [&] {
+        TFontData data;
+        TGlyphMap map;
+        if (!ReadRomAndMap(data, map, romFile, mapFile, io))
+            return int(ExitRefused);
+        const TTextLines text = ReadText(source);
+        const TBitmap32 picture = RenderLines(map, data.FontBitmap(map.Set()), text.Lines, options);
+        OnFile(pictureFile, [&] {
+            if (kind == TPictureKind::Bmp) {
+                const std::vector<std::uint8_t> bmp = EncodeBmp32(picture);
+                WriteWholeFile(pictureFile, bmp.data(), bmp.size());
+            } else {
+                WritePngFile(pictureFile, picture);
+            }
+        });
+        if (!io.Quiet)
+            Print(io.Out, "written: " + Local(pictureFile));
+        bool missing = false;
+        for (std::size_t i = 0; i < text.Lines.size(); ++i) {
+            const TLineMeasure measure = MeasureLine(map, text.Lines[i], options.Italic);
+            PrintMissing(io, text.Name, i + 1, measure.Missing);
+            missing = missing || !measure.Missing.empty();
+        }
+        return int(missing ? ExitTextProblem : ExitDone);
+    });
+}
+
+int RunMeasure(const QString& romFile, const QString& mapFile, const TTextSource& source, bool italic,
+               std::optional<int> maxWidth, const TCommandOutput& io)
+{
+    return Guarded(io, [&] {
+        TFontData data;
+        TGlyphMap map;
+        if (!ReadRomAndMap(data, map, romFile, mapFile, io))
+            return int(ExitRefused);
+        const TTextLines text = ReadText(source);
+        bool problem = false;
+        for (std::size_t i = 0; i < text.Lines.size(); ++i) {
+            const std::string line = std::to_string(i + 1);
+            const TLineMeasure measure = MeasureLine(map, text.Lines[i], italic);
+            if (!io.Quiet)
+                Print(io.Out, line + ": " + std::to_string(measure.Width) + " px");
+            if (maxWidth && measure.Width > *maxWidth) {
+                Print(io.Err, text.Name + ":" + line + ": " + std::to_string(measure.Width) + " px, over "
+                                  + std::to_string(*maxWidth));
+                problem = true;
+            }
+            PrintMissing(io, text.Name, i + 1, measure.Missing);
+            problem = problem || !measure.Missing.empty();
+        }
+        return int(problem ? ExitTextProblem : ExitDone);
     });
 }

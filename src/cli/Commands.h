@@ -1,27 +1,20 @@
-// quillfont's three commands. Each runs to the end and returns the exit
-// status; messages go to the given streams, errors always, the rest unless
-// quiet. Every message about a file names the file.
+// The work of quillfont's commands, their arguments already checked (the
+// command table in CommandTable.cpp reads them). Each runs to the end and
+// returns the exit status; messages go to the given streams, errors always,
+// the rest unless quiet. Every message about a file names the file.
 #pragma once
 
+#include "Cli.h"
+
 #include "exchange/Patch.h"
+#include "fontdata/FontSet.h"
+#include "text/Detect.h"
+#include "text/TextRender.h"
 
 #include <QString>
 
-#include <cstdio>
 #include <optional>
-
-enum TExitStatus {
-    ExitDone = 0,
-    ExitUsage = 1,
-    ExitRefused = 2,   // unreadable file, wrong ROM, bad picture, write failure
-    ExitUncoded = 3,   // picture colours without a code
-};
-
-struct TCommandOutput {
-    std::FILE* Out = stdout;
-    std::FILE* Err = stderr;
-    bool Quiet = false;
-};
+#include <string>
 
 enum class TPictureKind { Bmp, Png };
 
@@ -50,3 +43,37 @@ struct TImportTargets {
 // a refused patch leaves no ROM written either.
 int RunImport(const QString& romFile, const QString& pictureFile, const TImportTargets& targets,
               const TCommandOutput& io);
+
+// A refused input found before any work: "quillfont: <message>" on io's
+// error stream; returns ExitRefused.
+int Refused(const TCommandOutput& io, const QString& message);
+
+// What glyphs detects and where it writes the map.
+struct TGlyphsRequest {
+    FontSet Set = FontSet::Main;
+    std::u32string Characters;   // in strip order
+    TDetectOptions Detect;
+    QString MapFile;             // ends in .fnt; the page picture goes beside it
+};
+
+// Detects a map in ROM's set and writes the page picture, then the map.
+// Glyphs found and characters given that differ are status 4, the map
+// written all the same.
+int RunGlyphs(const QString& romFile, const TGlyphsRequest& request, const TCommandOutput& io);
+
+// The text render and measure work on: the --text argument or a file.
+struct TTextSource {
+    QString Text;                  // when File is none
+    std::optional<QString> File;
+};
+
+// Renders the text with the map on the map's set of ROM and writes the
+// picture. Characters the map lacks are listed and make status 4; the
+// picture, with placeholders, is written all the same.
+int RunRender(const QString& romFile, const QString& mapFile, const TTextSource& text, const TRenderOptions& options,
+              const QString& pictureFile, TPictureKind kind, const TCommandOutput& io);
+
+// Prints each line's width; a line wider than `maxWidth` or a character
+// the map lacks is a problem line on the error stream and status 4.
+int RunMeasure(const QString& romFile, const QString& mapFile, const TTextSource& text, bool italic,
+               std::optional<int> maxWidth, const TCommandOutput& io);

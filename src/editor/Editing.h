@@ -1,4 +1,4 @@
-// The editing steps the window runs, free of any widget: building and
+// The editing steps the session's operations are made of: building and
 // applying the work strip of the active set and painting one cell.
 #pragma once
 

@@ -7,11 +7,12 @@ int StripBands(FontSet set, bool italic, TStripBand bands[3])
         bands[0] = {0, FontHeight - 1, 0, W};
         return 1;
     }
-    // The top two bands lose the last editable column: it would land past the strip.
-    bands[0] = {0, 1, 2, W - 1};
-    bands[1] = {2, 3, 1, W - 1};
-    bands[2] = {4, FontHeight - 1, 0, W};
-    return 3;
+    // The game's shear, in a strip one column wider than the set's editable
+    // columns: every shifted band loses the last editable column.
+    int n = 0;
+    for (const TItalicBand& band : ItalicBands)
+        bands[n++] = {band.FirstRow, band.LastRow, band.Shift, band.Shift > 0 ? W - 1 : W};
+    return n;
 }
 
 int StripWidth(FontSet set, bool italic)

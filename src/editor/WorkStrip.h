@@ -1,9 +1,10 @@
 // The work strip: the editable columns of one font set, upright or sheared.
 //
 // Upright: strip column x holds font column x + 7 for x = 0 .. W-1.
-// Italic: the rows form three bands, each moved right by its shift s
-// (rows 0-1: s = 2; rows 2-3: s = 1; rows 4-6: s = 0), and strip column x of a
-// band holds font column x + 7 - s. The italic strip is W + 1 wide; strip
+// Italic: the game's shear (ItalicBands in fontdata/FontSet.h): the rows form
+// three bands, each moved right by its shift s (rows 0-1: s = 2; rows 2-3:
+// s = 1; rows 4-6: s = 0), and strip column x of a band holds font column
+// x + 7 - s. The italic strip is W + 1 wide; strip
 // pixels that hold no font pixel keep the set's background colour. Rows 0-3
 // carry no pixel of the last editable column, so an apply in the italic view
 // leaves that column of the font set as it was.

@@ -1,10 +1,12 @@
 #include "Exchange.h"
 
 #include "fontdata/Errors.h"
+#include "fontdata/FileIO.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QSize>
 
 #include <algorithm>
@@ -108,6 +110,29 @@ TBitmap32 FromQImage(const QImage& source)
     for (int y = 0; y < image.height(); ++y)
         std::copy_n(reinterpret_cast<const QRgb*>(image.constScanLine(y)), image.width(), picture.ScanLine(y));
     return picture;
+}
+
+std::vector<std::uint8_t> EncodePng(const TBitmap32& picture)
+{
+    if (picture.Width() <= 0 || picture.Height() <= 0)
+        throw EInputError("An empty picture cannot be written as PNG.");
+    const QImage image = ToQImage(picture);
+    if (image.isNull())
+        throw EInputError("The picture is too large to encode as PNG.");
+
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        throw EInputError("Cannot encode the PNG picture: " + writer.errorString().toStdString());
+    return std::vector<std::uint8_t>(data.begin(), data.end());
+}
+
+void WritePngFile(const QString& fileName, const TBitmap32& picture)
+{
+    const std::vector<std::uint8_t> png = EncodePng(picture);
+    WriteWholeFile(fileName, png.data(), png.size());
 }
 
 const TGeneralDecoder& QtPictureDecoder()

@@ -30,6 +30,16 @@ TBitmap32 ReadWithQtReader(const std::vector<std::uint8_t>& bytes, const QByteAr
 QImage ToQImage(const TBitmap32& picture);
 TBitmap32 FromQImage(const QImage& image);
 
+// The bytes of a PNG file of `picture`, 8-bit red, green, blue and alpha
+// from Qt's PNG writer (no display needed), every pixel as it is. Throws
+// EInputError when the picture cannot be encoded (empty, or too large to
+// convert).
+std::vector<std::uint8_t> EncodePng(const TBitmap32& picture);
+
+// EncodePng written to `fileName` safely (WriteWholeFile: a failed write
+// leaves an existing file untouched). Throws EInputError / EFileError.
+void WritePngFile(const QString& fileName, const TBitmap32& picture);
+
 // QtReadsFormat and ReadWithQtReader as a TGeneralDecoder.
 const TGeneralDecoder& QtPictureDecoder();
 

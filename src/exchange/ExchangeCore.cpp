@@ -6,7 +6,6 @@
 #include "fontdata/FileIO.h"
 #include "fontdata/FontSet.h"
 
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -223,7 +222,7 @@ TBitmap32 ReadPicture(const std::vector<std::uint8_t>& bytes, const QString& ext
 TBitmap32 LoadPictureFile(const QString& fileName, const TGeneralDecoder& decoder)
 {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(fileName, MaxPictureFileSize);
-    return ReadPicture(bytes, QFileInfo(fileName).suffix().toLower(), decoder);
+    return ReadPicture(bytes, LowerSuffix(fileName), decoder);
 }
 
 void CopyPictureIntoFontSets(const TBitmap32& picture, TBitmap32& mainFont, TBitmap32& yellowFont)

@@ -103,7 +103,7 @@ struct TPatchReader {
 
 std::optional<TPatchFormat> PatchFormatOfName(const QString& fileName)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const QString suffix = LowerSuffix(fileName);
     if (suffix == QLatin1String("bps"))
         return TPatchFormat::Bps;
     if (suffix == QLatin1String("ips"))

@@ -62,6 +62,11 @@ void ReadAt(QFile& file, std::int64_t offset, std::uint8_t* out, std::size_t siz
     }
 }
 
+QString LowerSuffix(const QString& fileName)
+{
+    return QFileInfo(fileName).suffix().toLower();
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const QString& path, std::int64_t maxBytes)
 {
     QFile file;

@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+// The part of a file name after its last dot, lower-cased, without the dot
+// ("Fonts.PNG" gives "png"); empty when the name has no dot. What chooses a
+// file's format wherever a name does: pictures read and written, patches.
+QString LowerSuffix(const QString& fileName);
+
 // Reads the whole file. A folder, a file that cannot be opened and a file
 // larger than `maxBytes` are refused before anything is read.
 std::vector<std::uint8_t> ReadWholeFile(const QString& path, std::int64_t maxBytes);

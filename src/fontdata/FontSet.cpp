@@ -8,3 +8,11 @@ const TFontSetLayout& FontSetLayout(FontSet set)
     static const TFontSetLayout yellow{"Yellow", 368, 184, 1288, 7, 359, GetColor(12)};
     return set == FontSet::Main ? main : yellow;
 }
+
+int ItalicShift(int row)
+{
+    for (const TItalicBand& band : ItalicBands)
+        if (row >= band.FirstRow && row <= band.LastRow)
+            return band.Shift;
+    return 0;
+}

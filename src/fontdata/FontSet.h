@@ -36,3 +36,16 @@ struct TFontSetLayout {
 // Main: 392 x 7, editable columns 7-388, background code F.
 // Yellow: 368 x 7, editable columns 7-365, background code C.
 const TFontSetLayout& FontSetLayout(FontSet set);
+
+// The game's italic shear: the rows form bands, each moved right by its
+// shift: rows 0-1 by 2, rows 2-3 by 1, rows 4-6 stay. A sheared line is
+// ItalicExtraWidth columns wider than the upright one. The editor's italic
+// strip, the text rendering and quillfont all take the shear from here.
+struct TItalicBand {
+    int FirstRow, LastRow;  // inclusive
+    int Shift;              // columns moved right
+};
+constexpr std::array<TItalicBand, 3> ItalicBands{{{0, 1, 2}, {2, 3, 1}, {4, FontHeight - 1, 0}}};
+constexpr int ItalicExtraWidth = 2;
+// The shift of row `row` (0..6).
+int ItalicShift(int row);

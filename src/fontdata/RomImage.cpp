@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "FileIO.h"
+#include "Hex.h"
 #include "Palette.h"
 
 #include <algorithm>
@@ -11,15 +12,13 @@ namespace {
 const TRelease kReleaseMK{"4D4B2D31353639", 450622, 452078};
 const TRelease kReleaseG{"472D3431333220", 449864, 451320};
 
-const char kHex[] = "0123456789ABCDEF";
-
 // Two upper-case hex digits for each of `count` bytes.
 std::string HexText(const std::uint8_t* bytes, std::size_t count)
 {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
-        text += kHex[bytes[i] >> 4];
-        text += kHex[bytes[i] & 15];
+        text += HexDigit(bytes[i] >> 4);
+        text += HexDigit(bytes[i]);
     }
     return text;
 }
@@ -196,9 +195,8 @@ namespace {
 std::string UncodedPixelText(const TUncodedPixel& p, bool pairWithoutCode)
 {
     std::string text = pairWithoutCode ? "'$' is not a valid integer value\n" : "";
-    return text + "Cannot save: font set " + FontSetLayout(p.Set).Name + ", column " + std::to_string(p.Column)
-           + ", row " + std::to_string(p.Row) + " (font columns count from 0) has the colour " + ColorHex(p.Color)
-           + ", which is not in the palette.";
+    return text + "Cannot save: " + PixelPlaceText(p) + " (font columns count from 0) has the colour "
+           + ColorHex(p.Color) + ", which is not in the palette.";
 }
 
 // Throws EInternalError unless `data` holds a recognised load's image, with
@@ -214,6 +212,12 @@ void CheckEncodable(const TFontData& data)
 }
 
 } // namespace
+
+std::string PixelPlaceText(const TUncodedPixel& p)
+{
+    return std::string("font set ") + FontSetLayout(p.Set).Name + ", column " + std::to_string(p.Column) + ", row "
+           + std::to_string(p.Row);
+}
 
 EUncodedPixel::EUncodedPixel(const TUncodedPixel& pixel, bool pairWithoutCode)
     : EInputError(UncodedPixelText(pixel, pairWithoutCode)), Pixel(pixel)

@@ -122,6 +122,9 @@ struct TUncodedPixel {
     int Column, Row;  // font column from 0 at the bitmap's left, row from 0 at the top
     TColor32 Color;
 };
+// Where a pixel is, as every message names it: "font set Main, column 12,
+// row 3" (font columns count from 0 at the bitmap's left).
+std::string PixelPlaceText(const TUncodedPixel& pixel);
 // Every pixel of both sets that has no code, Main first, in storage order.
 std::vector<TUncodedPixel> FindUncodedPixels(const TFontData& data);
 // Appends the pixels of `bitmap`, the pixels of `set`, that have no code, in

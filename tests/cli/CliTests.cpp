@@ -8,12 +8,12 @@
 #include "fontdata/RomImage.h"
 #include "support/RomFactory.h"
 
+#include "QuillfontProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -28,40 +28,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-struct TRun {
-    int Status = -1;
-    std::string Out, Err;
-};
-
-// Which quillfont to start and where; by default the built executable in
-// the test's current folder.
-struct TLaunch {
-    QString Exe = QStringLiteral(QUILLFONT_EXE);
-    QString WorkDir;                    // empty: the test's current folder
-};
-
-// Runs quillfont as scripts on a machine without a display do: the test's
-// environment without the variables that name a display or a Qt platform.
-TRun Quillfont(const QStringList& args, const TLaunch& launch = {})
-{
-    QProcess process;
-    if (!launch.WorkDir.isEmpty())
-        process.setWorkingDirectory(launch.WorkDir);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        environment.remove(QLatin1String(name));
-    process.setProcessEnvironment(environment);
-    process.start(launch.Exe, args);
-    EXPECT_TRUE(process.waitForStarted(-1)) << process.errorString().toStdString();
-    process.waitForFinished(-1);
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    TRun run;
-    run.Status = process.exitCode();
-    run.Out = process.readAllStandardOutput().toStdString();
-    run.Err = process.readAllStandardError().toStdString();
-    return run;
-}
 
 std::map<std::string, std::string> KeyValues(const std::string& text)
 {
@@ -371,9 +337,9 @@ TEST_F(QuillfontTest, ColorsWithoutCodeGiveStatus3ListThePixelsAndWriteNothing)
         many.push_back({x, 2});
     const TCase cases[] = {
         {"one Yellow pixel, OUT absent", {{5, 10}}, false,
-         {"  Yellow column 5, row 3 (picture 5,10): #123456"}, 1, nullptr},
+         {"  font set Yellow, column 5, row 3 (picture 5,10): #123456"}, 1, nullptr},
         {"25 Main pixels, OUT is the ROM", many, true,
-         {"  Main column 30, row 2 (picture 30,2): #123456", "  Main column 31, row 2 (picture 31,2): #123456"}, 20,
+         {"  font set Main, column 30, row 2 (picture 30,2): #123456", "  font set Main, column 31, row 2 (picture 31,2): #123456"}, 20,
          "  ... and 5 more"},
     };
     for (const TCase& c : cases) {

@@ -29,7 +29,7 @@ void PrintTo(const TSessionRunCase& c, std::ostream* os)
 
 const TSessionRunCase SessionRunCases[] = {
     {"ReleaseMKPlainValidChecksum", 20241215u, {&ReleaseMK, false, true}},
-    {"ReleaseGCopierDumpStaleChecksum", 7u, {&ReleaseG, true, false}},
+    {"ReleaseGCopierDumpStaleChecksum", 8u, {&ReleaseG, true, false}},
 };
 
 class SessionLongRun : public ::testing::TestWithParam<TSessionRunCase> {};

@@ -14,11 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <gif_lib.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -377,123 +378,86 @@ Bytes WithPixelBytes(Bytes header, std::size_t count)
 }
 
 // A GIF file of one image. Indices are the image's colour numbers row by
-// row, top row first; the file stores them interlaced when asked.
+// row, top row first.
 struct TGif {
     int Width = 0, Height = 0;  // the screen
     std::vector<TColor32> GlobalTable;  // a power of two entries, or none
-    std::uint8_t Background = 0;
+    int Background = 0;
     int Transparent = -1;
     int Left = 0, Top = 0, ImageWidth = 0, ImageHeight = 0;
     std::vector<TColor32> LocalTable;
-    bool Interlaced = false;
-    int MinCodeSize = 2;
+    // The rows in the order the file stores them: empty for top to bottom;
+    // an interlaced image lists them as worked out by hand, so that the
+    // reader's interlace order is checked against an order not computed the
+    // same way.
+    std::vector<int> InterlacedRows;
     std::vector<std::uint8_t> Indices;
 };
 
-// LZW codes as a GIF encoder writes them: a clear code first, the code size
-// growing as the table fills, a clear code when it is full.
-Bytes LzwCodes(const std::vector<std::uint8_t>& indices, int minCodeSize)
+int AppendGifBytes(GifFileType* gif, const GifByteType* data, int count)
 {
-    const int clear = 1 << minCodeSize;
-    std::map<std::pair<int, int>, int> table;
-    int next = clear + 2, codeSize = minCodeSize + 1;
-    Bytes out;
-    std::uint32_t acc = 0;
-    int bits = 0;
-    auto put = [&](int code) {
-        acc |= std::uint32_t(code) << bits;
-        for (bits += codeSize; bits >= 8; bits -= 8, acc >>= 8)
-            out.push_back(std::uint8_t(acc));
-    };
-    put(clear);
-    int prefix = -1;
-    for (const std::uint8_t k : indices) {
-        if (prefix < 0) {
-            prefix = k;
-            continue;
-        }
-        if (const auto it = table.find({prefix, k}); it != table.end()) {
-            prefix = it->second;
-            continue;
-        }
-        put(prefix);
-        if (next < 4096) {
-            table[{prefix, k}] = next++;
-            if (next > (1 << codeSize) && codeSize < 12)
-                ++codeSize;
-        } else {
-            put(clear);
-            table.clear();
-            next = clear + 2;
-            codeSize = minCodeSize + 1;
-        }
-        prefix = k;
-    }
-    if (prefix >= 0)
-        put(prefix);
-    put(clear + 1);
-    if (bits > 0)
-        out.push_back(std::uint8_t(acc));
-    return out;
+    auto& out = *static_cast<Bytes*>(gif->UserData);
+    out.insert(out.end(), data, data + count);
+    return count;
 }
 
+// A colour table for giflib's encoder; null for none. The encoder takes the
+// LZW code size from the table's bit depth (2 at least).
+ColorMapObject* GifMap(const std::vector<TColor32>& table)
+{
+    if (table.empty())
+        return nullptr;
+    std::vector<GifColorType> colors;
+    for (const TColor32 c : table)
+        colors.push_back({RedOf(c), GreenOf(c), BlueOf(c)});
+    return GifMakeMapObject(int(colors.size()), colors.data());
+}
+
+// The file giflib's encoder writes for `g`.
 Bytes GifFile(const TGif& g)
 {
-    auto tableFlags = [](const std::vector<TColor32>& t) {
-        int k = 0;
-        while ((2u << k) < t.size())
-            ++k;
-        return std::uint8_t(t.empty() ? 0 : 0x80 | k);
-    };
-    auto putTable = [](Bytes& out, const std::vector<TColor32>& t) {
-        for (const TColor32 c : t)
-            out.insert(out.end(), {RedOf(c), GreenOf(c), BlueOf(c)});
-    };
-    auto put16 = [](Bytes& out, int v) { out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
-
-    Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
-    put16(out, g.Width);
-    put16(out, g.Height);
-    out.insert(out.end(), {tableFlags(g.GlobalTable), g.Background, 0});
-    putTable(out, g.GlobalTable);
-    if (g.Transparent >= 0)
-        out.insert(out.end(), {0x21, 0xF9, 4, 1, 0, 0, std::uint8_t(g.Transparent), 0});
-    out.push_back(0x2C);
-    put16(out, g.Left);
-    put16(out, g.Top);
-    put16(out, g.ImageWidth);
-    put16(out, g.ImageHeight);
-    out.push_back(std::uint8_t(tableFlags(g.LocalTable) | (g.Interlaced ? 0x40 : 0)));
-    putTable(out, g.LocalTable);
-
-    std::vector<std::uint8_t> stored;
-    std::vector<int> rows;
-    if (g.Interlaced) {
-        for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-            for (int y = first; y < g.ImageHeight; y += step)
-                rows.push_back(y);
-    } else {
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, AppendGifBytes, &error);
+    EXPECT_NE(gif, nullptr) << GifErrorString(error);
+    if (!gif)
+        return {};
+    ColorMapObject* global = GifMap(g.GlobalTable);
+    ColorMapObject* local = GifMap(g.LocalTable);
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, g.Width, g.Height, 8, g.Background, global) == GIF_OK;
+    if (ok && g.Transparent >= 0) {
+        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, g.Transparent};
+        GifByteType block[4];
+        EGifGCBToExtension(&control, block);
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block) == GIF_OK;
+    }
+    const bool interlaced = !g.InterlacedRows.empty();
+    ok = ok && EGifPutImageDesc(gif, g.Left, g.Top, g.ImageWidth, g.ImageHeight, interlaced, local) == GIF_OK;
+    std::vector<int> rows = g.InterlacedRows;
+    if (!interlaced)
         for (int y = 0; y < g.ImageHeight; ++y)
             rows.push_back(y);
+    EXPECT_EQ(rows.size(), std::size_t(g.ImageHeight));
+    std::vector<GifPixelType> line(std::size_t(g.ImageWidth));
+    for (const int y : rows) {
+        std::copy_n(g.Indices.begin() + std::ptrdiff_t(y) * g.ImageWidth, g.ImageWidth, line.begin());
+        ok = ok && EGifPutLine(gif, line.data(), g.ImageWidth) == GIF_OK;
     }
-    for (const int y : rows)
-        stored.insert(stored.end(), g.Indices.begin() + std::ptrdiff_t(y) * g.ImageWidth,
-                      g.Indices.begin() + std::ptrdiff_t(y + 1) * g.ImageWidth);
-
-    out.push_back(std::uint8_t(g.MinCodeSize));
-    const Bytes codes = LzwCodes(stored, g.MinCodeSize);
-    for (std::size_t at = 0; at < codes.size(); at += 255) {
-        const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
-        out.push_back(std::uint8_t(n));
-        out.insert(out.end(), codes.begin() + std::ptrdiff_t(at), codes.begin() + std::ptrdiff_t(at + n));
-    }
-    out.insert(out.end(), {0, 0x3B});
-    out.resize(std::max<std::size_t>(out.size(), 64), 0);  // the reader wants 54 bytes at least
+    EXPECT_TRUE(ok) << GifErrorString(gif->Error);
+    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    EXPECT_TRUE(ok) << GifErrorString(error);
+    GifFreeMapObject(global);
+    GifFreeMapObject(local);
+    // The picture reader wants 54 bytes at least; bytes after the trailer
+    // are ignored by GIF readers.
+    out.resize(std::max<std::size_t>(out.size(), 64), 0);
     return out;
 }
 
 // A 4 x 4 GIF image of 4 colours whose data is the given 3-bit codes (4 is
-// the clear code, 5 the end code).
+// the clear code, 5 the end code). Written by hand: the damaged code streams
+// these cases need are ones no encoder writes.
 Bytes GifWithCodes(const std::vector<int>& codes)
 {
     Bytes out = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x81, 0, 0};
@@ -641,7 +605,9 @@ TEST_F(ExchangeTest, BadPicturesFailWithTheirMessageAndChangeNothing)
          Refusal("10000 x 10000"), false, TErrorKind::Input},
         {"GIF image 10000 x 10000 on a small screen", "a.gif",
          [] {
-             Bytes b = GifFile(PlainGif());  // the image descriptor at 13 + 12
+             // Patched: an encoder would want all of its pixels. The
+             // image descriptor is at 13 + 12.
+             Bytes b = GifFile(PlainGif());
              Put16(b, 13 + 12 + 5, 10000);
              Put16(b, 13 + 12 + 7, 10000);
              return b;
@@ -652,7 +618,15 @@ TEST_F(ExchangeTest, BadPicturesFailWithTheirMessageAndChangeNothing)
          readError, false, TErrorKind::File},
         // giflib reports this header fault as a failed read; the file has
         // not ended, so it is damage, not a short file.
-        {"GIF with an LZW code size over 8", "a.gif", [] { TGif g = PlainGif(); g.MinCodeSize = 9; return GifFile(g); },
+        // No encoder writes a code size over 8, so it is patched into an
+        // encoded file: the byte after the image descriptor at 13 + 12.
+        {"GIF with an LZW code size over 8", "a.gif",
+         [] {
+             Bytes b = GifFile(PlainGif());
+             EXPECT_EQ(b[13 + 12 + 10], 2);
+             b[13 + 12 + 10] = 9;
+             return b;
+         },
          cannotRead + "the GIF image data is damaged", false, TErrorKind::Input},
         {"a non-GIF named .gif", "a.gif", [] { return Bytes(64, 'x'); }, cannotRead + "not a GIF file", false,
          TErrorKind::Input},
@@ -703,7 +677,6 @@ TEST_F(ExchangeTest, GifFilesGiveTheirFirstImageOnTheScreen)
              g.Width = 30, g.Height = 10, g.Background = 2;
              g.Left = 5, g.Top = 3, g.ImageWidth = 7, g.ImageHeight = 4;
              g.LocalTable = GifTable(8, 3);
-             g.MinCodeSize = 3;
              g.Indices = GifIndices(7 * 4, 8, 4);
              return g;
          }},
@@ -718,7 +691,9 @@ TEST_F(ExchangeTest, GifFilesGiveTheirFirstImageOnTheScreen)
              TGif g = PlainGif();
              g.Width = g.ImageWidth = 6;
              g.Height = g.ImageHeight = 19;
-             g.Interlaced = true;
+             // Every 8th row from 0, every 8th from 4, every 4th from 2,
+             // every 2nd from 1.
+             g.InterlacedRows = {0, 8, 16, 4, 12, 2, 6, 10, 14, 18, 1, 3, 5, 7, 9, 11, 13, 15, 17};
              g.Indices = GifIndices(6 * 19, 4, 5);
              return g;
          }},
@@ -728,7 +703,6 @@ TEST_F(ExchangeTest, GifFilesGiveTheirFirstImageOnTheScreen)
              g.Width = g.ImageWidth = 200;
              g.Height = g.ImageHeight = 60;
              g.GlobalTable = GifTable(256, 6);
-             g.MinCodeSize = 8;
              g.Indices = GifIndices(200 * 60, 256, 7);
              return g;
          }},

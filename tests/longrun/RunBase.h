@@ -13,6 +13,8 @@
 // through CheckSession(). Header-only, like the drivers.
 #pragma once
 
+#include "Operations.h"
+
 #include "editor/EditSession.h"
 #include "exchange/Exchange.h"
 #include "fontdata/Palette.h"
@@ -94,6 +96,20 @@ protected:
     // ---- randomness ------------------------------------------------------------
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     bool Coin(int oneIn) { return Uniform(0, oneIn - 1) == 0; }
+    // The run's generator as the operations' operand source.
+    TOperandSource& Source() { return source_; }
+
+    // ---- the shared editing operations (Operations.h) ---------------------------
+    // Counts a row made; Finish requires every row the run draws to have run.
+    void CountEdit(const TEditOperation& op) { ++editCounts_[std::size_t(&op - EditOperations.data())]; }
+
+    bool EveryEditRan(int TEditOperation::*weight)
+    {
+        for (std::size_t i = 0; i < EditOperations.size(); ++i)
+            if (EditOperations[i].*weight > 0 && editCounts_[i] == 0)
+                return Fail(std::string("the operation \"") + EditOperations[i].Name + "\" never ran");
+        return true;
+    }
 
     // ---- failure and log -------------------------------------------------------
     bool Failed() const { return !failure_.empty(); }
@@ -394,6 +410,15 @@ protected:
     long savesChecked_ = 0, refusedSaves_ = 0, exportsChecked_ = 0, painted_ = 0;
 
 private:
+    class TRunSource final : public TOperandSource {
+    public:
+        explicit TRunSource(TRunBase& run) : run_(run) {}
+        int Draw(int lo, int hi) override { return run_.Uniform(lo, hi); }
+
+    private:
+        TRunBase& run_;
+    };
+
     TOp PickOp()
     {
         int r = Uniform(0, totalWeight_ - 1);
@@ -406,6 +431,8 @@ private:
     }
 
     std::mt19937 rng_;
+    TRunSource source_{*this};
+    std::array<long, EditOperations.size()> editCounts_{};
     TWeights weights_;
     int totalWeight_ = 0;
     std::size_t logLines_;

@@ -37,19 +37,14 @@ struct TSessionRunRom {
     bool ValidChecksum = false;  // the header checksum matches (saves then keep it valid)
 };
 
+// The run's operations: one row of the shared table (Operations.h), drawn
+// by its session weight, or a group of rows, or a command.
 enum class TSessionOp {
-    Move,       // the pointer over a cell, no button
-    Leave,      // the pointer leaves the edit box
-    Click,      // move, press, click, release
-    Drag,       // press, moves with other operations on the way, release (a click when it ends inside)
+    Edit,       // one row of the table: a move, a leave, a pen, a scroll, an undo, a set, a view...
+    Click,      // move, press, release with a click
+    Drag,       // press, moves with other rows on the way, release (a click when it ends inside)
     RightDrag,  // the same with a button that makes no click
-    Pen,
-    Scroll,
-    Undo,
-    Redo,
     UndoBurst,  // several undos, then some redos
-    SwitchSet,  // mostly the other set, now and then the same one
-    Italic,     // mostly a toggle, now and then the view already shown
     Save,       // sometimes cancelled, sometimes into a missing folder
     Export,     // the same
     Import,     // an export, a new picture, the document's own picture, or an unreadable file
@@ -60,9 +55,8 @@ enum class TSessionOp {
 
 inline const char* SessionOpName(TSessionOp op)
 {
-    static const char* const names[] = {"move",   "leave",      "click",  "drag", "right drag", "pen",
-                                        "scroll", "undo",       "redo",   "undo burst", "switch set", "italic",
-                                        "save",   "export",     "import", "close+open", "undo all"};
+    static const char* const names[] = {"edit", "click", "drag", "right drag", "undo burst", "save",
+                                        "export", "import", "close+open", "undo all"};
     return names[int(op)];
 }
 
@@ -99,10 +93,8 @@ public:
     {
         if (Failed())
             return false;
-        if (model_.Drawing) {
-            session_.PointerRelease();
-            model_.PointerRelease();
-        }
+        if (model_.Drawing)
+            Edit(TEditOpId::Release);
         model_.BeginSave();
         session_.BeginSave();
         if (model_.HasUncoded())
@@ -111,27 +103,20 @@ public:
             return false;
         if (!QFile::exists(folder_ + QStringLiteral("/final.rom")))
             return Fail("the final save wrote no file");
-        return UndoEverything(false) && Check();
+        return UndoEverything(false) && Check() && EveryEditRan(&TEditOperation::SessionWeight);
     }
 
 private:
-    static constexpr TWeights Weights = {20, 3, 18, 14, 2, 6, 10, 8, 5, 3, 4, 4, 3, 2, 3, 1, 1};
+    static constexpr TWeights Weights = {60, 18, 14, 2, 3, 3, 2, 3, 1, 1};
 
     void Perform(TSessionOp op) override
     {
         switch (op) {
-        case TSessionOp::Move: Move(); break;
-        case TSessionOp::Leave: Leave(); break;
+        case TSessionOp::Edit: Edit(DrawEditOperation(Source(), &TEditOperation::SessionWeight)); break;
         case TSessionOp::Click: Click(); break;
         case TSessionOp::Drag: Drag(true); break;
         case TSessionOp::RightDrag: Drag(false); break;
-        case TSessionOp::Pen: Pen(); break;
-        case TSessionOp::Scroll: Scroll(); break;
-        case TSessionOp::Undo: Undo(); break;
-        case TSessionOp::Redo: Redo(); break;
         case TSessionOp::UndoBurst: UndoBurst(); break;
-        case TSessionOp::SwitchSet: SwitchSet(); break;
-        case TSessionOp::Italic: Italic(); break;
         case TSessionOp::Save: Save(); break;
         case TSessionOp::Export: Export(); break;
         case TSessionOp::Import: Import(); break;
@@ -143,149 +128,68 @@ private:
     }
 
     // ---- operations ----------------------------------------------------------------
-    void MoveTo(int column, int row)
+    // One row of the table, to the session and the model, with operands
+    // drawn or given; returns its log text.
+    std::string Edit(const TEditOperation& op, const std::optional<TEditOperands>& given = std::nullopt,
+                     bool log = true)
     {
+        const TEditOperands o = given ? *given : op.Draw(Source());
         CountPaint([&] {
-            session_.PointerMove(column, row);
-            model_.PointerMove(column, row);
+            op.ToSession(session_, o);
+            op.ToModel(model_, o);
         });
+        CountEdit(op);
+        std::string text = DescribeEdit(op, o);
+        if (log)
+            Log(text);
+        return text;
     }
 
-    void Move()
+    std::string Edit(TEditOpId id, const std::optional<TEditOperands>& given = std::nullopt, bool log = true)
     {
-        const int column = Uniform(0, 9), row = Uniform(0, 6);
-        MoveTo(column, row);
-        Log("move " + Pair(column, row));
-    }
-
-    void Leave()
-    {
-        session_.PointerLeave();
-        model_.PointerLeave();
-        Log("leave");
+        return Edit(EditOperation(id), given, log);
     }
 
     void Click()
     {
-        const int column = Uniform(0, 9), row = Uniform(0, 6);
-        MoveTo(column, row);
-        session_.PointerPress();
-        model_.PointerPress();
-        CountPaint([&] {
-            session_.PointerClick();
-            model_.PointerClick();
-        });
-        session_.PointerRelease();
-        model_.PointerRelease();
-        Log("click " + Pair(column, row));
+        const std::string at = Edit(TEditOpId::Move, std::nullopt, false);
+        Edit(TEditOpId::Press, std::nullopt, false);
+        TEditOperands release;
+        release.Click = true;
+        Edit(TEditOpId::Release, release, false);
+        Log("click: " + at);
     }
 
+    // Press, then moves, and now and then another row (a pen, a scroll, an
+    // undo or redo, which waits, a set or view switch, which ends the stroke
+    // so far), then the release.
     void Drag(bool primary)
     {
-        int column = Uniform(0, 9), row = Uniform(0, 6);
-        MoveTo(column, row);
-        session_.PointerPress();
-        model_.PointerPress();
-        std::string path = Pair(column, row);
+        std::string path = Edit(TEditOpId::Move, std::nullopt, false);
+        TEditOperands press;
+        press.Primary = primary;
+        Edit(TEditOpId::Press, press, false);
         for (int i = Uniform(1, 12); i > 0; --i) {
-            if (Coin(7)) {
-                path += " [" + WhileDrawing() + "]";
-                continue;
-            }
-            column = Uniform(0, 9);
-            row = Uniform(0, 6);
-            MoveTo(column, row);
-            path += " " + Pair(column, row);
+            const TEditOperation& op =
+                Coin(7) ? DrawEditOperation(Source(), &TEditOperation::SessionWeight) : EditOperation(TEditOpId::Move);
+            path += " [" + Edit(op, std::nullopt, false) + "]";
         }
         // A primary release inside the box is a click, which paints the
         // hover cell once more.
-        if (primary && !Coin(5))
-            CountPaint([&] {
-                session_.PointerClick();
-                model_.PointerClick();
-            });
-        session_.PointerRelease();
-        model_.PointerRelease();
+        TEditOperands release;
+        release.Click = primary && !Coin(5);
+        path += " [" + Edit(TEditOpId::Release, release, false) + "]";
         Log(std::string(primary ? "drag " : "right drag ") + path);
-    }
-
-    // What may happen while a button is held: keys and the other controls.
-    std::string WhileDrawing()
-    {
-        switch (Uniform(0, 5)) {
-        case 0: Pen(); return "pen";
-        case 1: Scroll(); return "scroll";
-        case 2: Undo(); return "undo";
-        case 3: Redo(); return "redo";
-        case 4: SwitchSet(); return "switch set";
-        default: Italic(); return "italic";
-        }
-    }
-
-    void Pen()
-    {
-        const int panel = Uniform(0, 9);
-        session_.PickPen(panel);
-        model_.PickPen(panel);
-        Log("pen " + std::to_string(panel));
-    }
-
-    void Scroll()
-    {
-        int to = 0;
-        switch (Uniform(0, 3)) {
-        case 0: to = model_.CurPos + Uniform(-40, 40); break;
-        case 1: to = Coin(2) ? 0 : model_.ScrollMax(); break;
-        case 2: to = Uniform(-5, model_.ScrollMax() + 5); break;  // clamped
-        default: to = model_.CurPos + (Coin(2) ? 1 : -1); break;
-        }
-        session_.ScrollTo(to);
-        model_.ScrollTo(to);
-        Log("scroll to " + std::to_string(to));
-    }
-
-    void Undo()
-    {
-        session_.Undo();
-        model_.Undo();
-        Log("undo");
-    }
-
-    void Redo()
-    {
-        session_.Redo();
-        model_.Redo();
-        Log("redo");
     }
 
     void UndoBurst()
     {
         const int undos = Uniform(2, 8), redos = Uniform(0, undos);
-        for (int i = 0; i < undos; ++i) {
-            session_.Undo();
-            model_.Undo();
-        }
-        for (int i = 0; i < redos; ++i) {
-            session_.Redo();
-            model_.Redo();
-        }
+        for (int i = 0; i < undos; ++i)
+            Edit(TEditOpId::Undo, std::nullopt, false);
+        for (int i = 0; i < redos; ++i)
+            Edit(TEditOpId::Redo, std::nullopt, false);
         Log("undo x" + std::to_string(undos) + ", redo x" + std::to_string(redos));
-    }
-
-    void SwitchSet()
-    {
-        const int set = Coin(6) ? model_.ActiveSet : 1 - model_.ActiveSet;
-        session_.SelectFontSet(set == 0 ? FontSet::Main : FontSet::Yellow);
-        model_.SelectSet(set);
-        Log(set == 0 ? "select Main" : "select Yellow");
-    }
-
-    void Italic()
-    {
-        const bool italic = Coin(6) ? model_.Italic : !model_.Italic;
-        session_.SetItalic(italic);
-        model_.SetItalic(italic);
-        Log(italic ? "italic on" : "italic off");
     }
 
     // Runs a session command that may throw the editor's error; returns the
@@ -519,16 +423,12 @@ private:
     // Then, when asked, redoes those steps, which gives the document back.
     bool UndoEverything(bool redo)
     {
-        if (model_.Drawing) {
-            session_.PointerRelease();
-            model_.PointerRelease();
-        }
+        if (model_.Drawing)
+            Edit(TEditOpId::Release);
         const TInkFonts before = model_.AppliedFonts();
         const std::size_t steps = model_.HistoryIndex;
-        while (model_.HistoryIndex > 0) {
-            session_.Undo();
-            model_.Undo();
-        }
+        while (model_.HistoryIndex > 0)
+            Edit(TEditOpId::Undo, std::nullopt, false);
         Log("undo all " + std::to_string(steps) + " steps");
         ++undoAllChecks_;
         if (model_.AppliedFonts() != model_.OpenedFonts)
@@ -540,10 +440,8 @@ private:
             return false;
         if (!redo)
             return true;
-        while (model_.HistoryIndex < steps) {
-            session_.Redo();
-            model_.Redo();
-        }
+        while (model_.HistoryIndex < steps)
+            Edit(TEditOpId::Redo, std::nullopt, false);
         Log("redo them all");
         if (model_.AppliedFonts() != before)
             return Fail("the model's redo of every step did not give the document back");

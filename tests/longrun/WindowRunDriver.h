@@ -42,19 +42,13 @@
 #include <string>
 #include <vector>
 
+// The run's operations: one row of the shared table (Operations.h) made
+// by the hand, drawn by its window weight, or a group of rows, or a command.
 enum class TRunOp {
-    Move,       // pointer over the edit box, no button
-    MoveAway,   // pointer onto the overview or the palette
+    Edit,       // one row: pointer moves, leaving the box, pens, scroll keys, undo and redo keys, selector, Italic
     Click,      // move, then a primary click on the edit box
     Drag,       // primary button held over several moves, keys on the way
     RightDrag,  // the same with the secondary button
-    PanelPen,   // a click on a palette panel
-    DigitPen,   // a digit key
-    Scroll,     // keys on the scroll bar
-    Undo,
-    Redo,
-    SwitchSet,  // up or down on the font-set selector
-    Italic,     // a click or Space on the check box
     Save,       // Save ROM, by button or menu; sometimes cancelled
     Export,     // Export BMP; sometimes cancelled
     Import,     // Import BMP of an earlier export or a new picture
@@ -64,13 +58,12 @@ enum class TRunOp {
 
 inline const char* RunOpName(TRunOp op)
 {
-    static const char* const names[] = {"move",   "move away", "click", "drag",        "right drag", "panel pen",
-                                        "digit",  "scroll",    "undo",  "redo",        "switch set", "italic",
-                                        "save",   "export",    "import", "close+open"};
+    static const char* const names[] = {"edit", "click", "drag", "right drag", "save", "export", "import",
+                                        "close+open"};
     return names[int(op)];
 }
 
-class TLongRunDriver final : public TRunBase<TRunOp> {
+class TLongRunDriver final : public TRunBase<TRunOp>, private TWindowHand {
 public:
     TLongRunDriver(TMainForm& form, TScriptedDialogs& dialogs, const QString& folder, std::vector<std::uint8_t> rom,
                    const TRelease& release, std::uint32_t seed)
@@ -118,29 +111,21 @@ public:
             return false;
         if (!QFile::exists(path))
             return Fail("the final save wrote no file");
-        return true;
+        return EveryEditRan(&TEditOperation::WindowWeight);
     }
 
 private:
     // Commands come up more often than a hand would make them: the run is
     // short, and the wiring of each is what it checks.
-    static constexpr TWeights Weights = {24, 5, 22, 18, 4, 6, 5, 12, 12, 8, 8, 8, 8, 6, 6, 4};
+    static constexpr TWeights Weights = {88, 22, 18, 4, 8, 6, 6, 4};
 
     void Perform(TRunOp op) override
     {
         switch (op) {
-        case TRunOp::Move: MoveTo(InsideBox()); break;
-        case TRunOp::MoveAway: MoveAway(); break;
+        case TRunOp::Edit: Edit(DrawEditOperation(Source(), &TEditOperation::WindowWeight)); break;
         case TRunOp::Click: ClickBox(); break;
         case TRunOp::Drag: Drag(Qt::LeftButton); break;
         case TRunOp::RightDrag: Drag(Qt::RightButton); break;
-        case TRunOp::PanelPen: PanelPen(); break;
-        case TRunOp::DigitPen: DigitPen(); break;
-        case TRunOp::Scroll: Scroll(); break;
-        case TRunOp::Undo: UndoKey(); break;
-        case TRunOp::Redo: RedoKey(); break;
-        case TRunOp::SwitchSet: SwitchSet(); break;
-        case TRunOp::Italic: ToggleItalic(Coin(2)); break;
         case TRunOp::Save: Save(); break;
         case TRunOp::Export: Export(); break;
         case TRunOp::Import: Import(); break;
@@ -152,172 +137,138 @@ private:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QPoint InsideBox() { return NotNull({Uniform(0, c_.EditPaintBox->width() - 1), Uniform(0, c_.EditPaintBox->height() - 1)}); }
-    // A drag may leave the box; its moves still reach it.
-    QPoint AroundBox() { return NotNull({Uniform(-80, c_.EditPaintBox->width() + 80), Uniform(-60, c_.EditPaintBox->height() + 60)}); }
-    // QTest's mouse functions take the point (0, 0) to mean "the widget's
-    // centre"; the pixel next to it stands in for it.
-    static QPoint NotNull(QPoint p) { return p.isNull() ? QPoint(1, 0) : p; }
     bool InBox(QPoint p) const { return c_.EditPaintBox->rect().contains(p); }
 
-    // The cell the window's box (500 x 300) shows under the pointer.
-    void ModelMove(QPoint p) { model_.PointerMove(TEditModel::CellColumn(p.x()), TEditModel::CellRow(p.y())); }
-    // A primary release inside the box is a click, which paints first.
-    void ModelRelease(bool click)
+    // ---- the shared editing operations --------------------------------------------
+    // One row of the table made by the hand's events; the model is told
+    // when the window made it. Returns its log text.
+    std::string Edit(const TEditOperation& op, const std::optional<TEditOperands>& given = std::nullopt,
+                     bool log = true)
     {
-        if (click)
-            model_.PointerClick();
-        model_.PointerRelease();
-    }
-    bool PointerOverBox() const { return InBox(c_.EditPaintBox->mapFromGlobal(QCursor::pos())); }
-
-    // ---- operations ----------------------------------------------------------------
-    void MoveTo(QPoint p)
-    {
-        // The pointer at its own position again makes no event; step aside
-        // first so that the box always hears of the move.
-        if (QCursor::pos() == c_.EditPaintBox->mapToGlobal(p)) {
-            const QPoint aside(p.x() >= 2 ? p.x() - 1 : p.x() + 1, p.y());
-            QTest::mouseMove(c_.EditPaintBox, aside);
-            ModelMove(aside);
+        const TEditOperands o = given ? *given : op.Draw(Source());
+        std::string text = DescribeEdit(op, o);
+        switch (op.ThroughWindow(*this, o, Source())) {
+        case TWindowResult::Done:
+            CountPaint([&] { op.ToModel(model_, o); });
+            CountEdit(op);
+            break;
+        case TWindowResult::Nothing:
+            CountEdit(op);
+            text += " (changes nothing)";
+            break;
+        case TWindowResult::Cannot:
+            text += " (no such events)";
+            break;
         }
-        QTest::mouseMove(c_.EditPaintBox, p);
-        ModelMove(p);
-        Log("move " + Text(p));
+        if (log)
+            Log(text);
+        return text;
     }
 
-    void MoveAway()
+    std::string Edit(TEditOpId id, const std::optional<TEditOperands>& given = std::nullopt, bool log = true)
     {
-        const bool wasOver = PointerOverBox();
-        if (Coin(2))
-            QTest::mouseMove(c_.FontPaintBox, QPoint(Uniform(0, c_.FontPaintBox->width() - 1), Uniform(0, c_.FontPaintBox->height() - 1)));
-        else
-            QTest::mouseMove(c_.Panels[std::size_t(Uniform(0, 9))], QPoint(Uniform(0, 49), Uniform(0, 49)));
-        if (wasOver)
-            model_.PointerLeave();
-        Log("move away");
+        return Edit(EditOperation(id), given, log);
     }
 
     void ClickBox()
     {
-        const QPoint p = InsideBox();
-        MoveTo(p);
-        QTest::mouseClick(c_.EditPaintBox, Qt::LeftButton, {}, p);
-        model_.PointerPress();
-        CountPaint([&] { ModelRelease(true); });
-        Log("click " + Text(p));
+        const std::string at = Edit(TEditOpId::Move, std::nullopt, false);
+        Edit(TEditOpId::Press, std::nullopt, false);
+        TEditOperands release;
+        release.Click = true;
+        Edit(TEditOpId::Release, release, false);
+        Log("click " + at + " at " + Text(point_));
     }
 
     void Drag(Qt::MouseButton button)
     {
-        QPoint p = InsideBox();
-        MoveTo(p);
-        QTest::mousePress(c_.EditPaintBox, button, {}, p);
-        model_.PointerPress();
-        std::string path = Text(p);
-        const int steps = Uniform(1, 12);
-        for (int i = 0; i < steps; ++i) {
-            if (Coin(7)) {
-                path += " [" + KeyWhileDrawing() + "]";
-                continue;
-            }
-            p = Coin(5) ? AroundBox() : InsideBox();
-            QTest::mouseMove(c_.EditPaintBox, p);
-            CountPaint([&] { ModelMove(p); });
-            path += " " + Text(p);
+        std::string path = Edit(TEditOpId::Move, std::nullopt, false);
+        TEditOperands press;
+        press.Primary = button == Qt::LeftButton;
+        Edit(TEditOpId::Press, press, false);
+        for (int i = Uniform(1, 12); i > 0; --i) {
+            const TEditOperation& op =
+                Coin(7) ? DrawEditOperation(Source(), &TEditOperation::WindowWeight) : EditOperation(TEditOpId::Move);
+            path += " [" + Edit(op, std::nullopt, false) + " " + Text(point_) + "]";
         }
-        QTest::mouseRelease(c_.EditPaintBox, button, {}, p);
-        CountPaint([&] { ModelRelease(button == Qt::LeftButton && InBox(p)); });
+        // A primary release inside the box is a click, which paints first.
+        TEditOperands release;
+        release.Click = button == Qt::LeftButton && InBox(point_);
+        path += " [" + Edit(TEditOpId::Release, release, false) + "]";
         Log(std::string(button == Qt::LeftButton ? "drag " : "right drag ") + path);
     }
 
-    // A key pressed while a mouse button is held on the edit box.
-    std::string KeyWhileDrawing()
+    // ---- the hand ------------------------------------------------------------------
+    bool ButtonHeld() const override { return held_ != Qt::NoButton; }
+    bool PointerOverBox() const override { return InBox(c_.EditPaintBox->mapFromGlobal(QCursor::pos())); }
+    int ScrollValue() const override { return c_.ScrollBar1->value(); }
+    int ScrollMaximum() const override { return c_.ScrollBar1->maximum(); }
+    int SelectorIndex() const override { return c_.FontSetCombobox->currentIndex(); }
+    bool ItalicTicked() const override { return c_.CheckBox1->isChecked(); }
+
+    void MoveToCell(int column, int row) override
     {
-        switch (Uniform(0, 4)) {
-        case 0: DigitPen(); return "digit";
-        case 1: Scroll(); return "scroll";
-        case 2: UndoKey(); return "undo";
-        case 3: SwitchSet(); return "switch set";
-        default: ToggleItalic(false); return "italic";
-        }
+        // A point of the cell in the window's 500 x 300 box, never where
+        // the pointer already is (that makes no event), never (0, 0) (QTest
+        // takes it for the widget's centre).
+        QPoint p;
+        do {
+            std::vector<int> ys;
+            for (int y = 0; y < c_.EditPaintBox->height(); ++y)
+                if (TEditModel::CellRow(y) == row)
+                    ys.push_back(y);
+            p = QPoint(column * 50 + Uniform(0, 49), ys[std::size_t(Uniform(0, int(ys.size()) - 1))]);
+            // A drag may leave the box past an edge cell; its moves still
+            // reach the box, at the nearest cell.
+            if (ButtonHeld() && Coin(5)) {
+                if (column == 0)
+                    p.setX(-Uniform(1, 80));
+                else if (column == 9)
+                    p.setX(c_.EditPaintBox->width() + Uniform(0, 79));
+                else if (row == 0)
+                    p.setY(-Uniform(1, 60));
+                else if (row == 6)
+                    p.setY(c_.EditPaintBox->height() + Uniform(0, 59));
+            }
+        } while (p.isNull() || QCursor::pos() == c_.EditPaintBox->mapToGlobal(p));
+        QTest::mouseMove(c_.EditPaintBox, p);
+        point_ = p;
     }
 
-    void PanelPen()
-    {
-        const int panel = Uniform(0, 9);
-        QTest::mouseClick(c_.Panels[std::size_t(panel)], Qt::LeftButton);
-        model_.PickPen(panel);
-        Log("panel " + std::to_string(panel + 1));
-    }
-
-    void DigitPen()
-    {
-        const int digit = Uniform(0, 9);
-        QTest::keyClick(&form_, Qt::Key(Qt::Key_0 + digit));
-        model_.PickPen(digit == 0 ? 9 : digit - 1);
-        Log("digit " + std::to_string(digit));
-    }
-
-    void Scroll()
-    {
-        // The scroll bar's keys: Left and Right one column, Page Up and
-        // Page Down ten (Page Down goes right), or to either end.
-        struct TScrollKey {
-            Qt::Key Key;
-            int Step;  // columns; Home and End go to the ends
-            const char* Name;
-        };
-        static const TScrollKey keys[] = {{Qt::Key_Right, 1, "right"},   {Qt::Key_Left, -1, "left"},
-                                          {Qt::Key_PageDown, 10, "pgdn"}, {Qt::Key_PageUp, -10, "pgup"},
-                                          {Qt::Key_Home, 0, "home"},     {Qt::Key_End, 0, "end"}};
-        const TScrollKey& k = keys[std::size_t(Coin(8) ? Uniform(4, 5) : Uniform(0, 3))];
-        const bool toEnd = k.Step == 0;
-        const int repeat = toEnd ? 1 : Uniform(1, 40);
-        for (int i = 0; i < repeat; ++i) {
-            QTest::keyClick(c_.ScrollBar1, k.Key);
-            model_.ScrollTo(!toEnd ? model_.CurPos + k.Step : k.Key == Qt::Key_Home ? 0 : model_.ScrollMax());
-        }
-        Log(std::string("scroll ") + k.Name + " x" + std::to_string(repeat));
-    }
-
-    void UndoKey()
-    {
-        QTest::keyClick(&form_, Qt::Key_Z, Qt::ControlModifier);
-        model_.Undo();
-        Log("undo");
-    }
-
-    void RedoKey()
+    void MoveAway() override
     {
         if (Coin(2))
-            QTest::keyClick(&form_, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::mouseMove(c_.FontPaintBox, QPoint(Uniform(0, c_.FontPaintBox->width() - 1), Uniform(0, c_.FontPaintBox->height() - 1)));
         else
-            QTest::keyClick(&form_, Qt::Key_Y, Qt::ControlModifier);
-        model_.Redo();
-        Log("redo");
+            QTest::mouseMove(c_.Panels[std::size_t(Uniform(0, 9))], QPoint(Uniform(0, 49), Uniform(0, 49)));
+        point_ = c_.EditPaintBox->mapFromGlobal(QCursor::pos());
     }
 
-    void SwitchSet()
+    void PressBox(bool primary) override
     {
-        // Mostly toward the other set; sometimes past the end of the list,
-        // which selects nothing new.
-        const bool down = Coin(5) ? model_.ActiveSet == 1 : model_.ActiveSet == 0;
-        QTest::keyClick(c_.FontSetCombobox, down ? Qt::Key_Down : Qt::Key_Up);
-        // Past the end of the list the selector's item stays: no change.
-        if ((down ? 1 : 0) != model_.ActiveSet)
-            model_.SelectSet(down ? 1 : 0);
-        Log(down ? "selector down" : "selector up");
+        held_ = primary ? Qt::LeftButton : Qt::RightButton;
+        QTest::mousePress(c_.EditPaintBox, held_, {}, point_);
     }
 
-    void ToggleItalic(bool byMouse)
+    void ReleaseBox() override
     {
-        if (byMouse)
-            QTest::mouseClick(c_.CheckBox1, Qt::LeftButton);
-        else
-            QTest::keyClick(c_.CheckBox1, Qt::Key_Space);
-        model_.ToggleItalic();
-        Log(byMouse ? "italic click" : "italic space");
+        QTest::mouseRelease(c_.EditPaintBox, held_, {}, point_);
+        held_ = Qt::NoButton;
+    }
+
+    void ClickPanel(int panel) override { QTest::mouseClick(c_.Panels[std::size_t(panel)], Qt::LeftButton); }
+    void ClickItalicBox() override { QTest::mouseClick(c_.CheckBox1, Qt::LeftButton); }
+
+    void Key(TControl control, Qt::Key key, Qt::KeyboardModifiers modifiers) override
+    {
+        QWidget* target = &form_;
+        switch (control) {
+        case TControl::Window: break;
+        case TControl::ScrollBar: target = c_.ScrollBar1; break;
+        case TControl::Selector: target = c_.FontSetCombobox; break;
+        case TControl::ItalicBox: target = c_.CheckBox1; break;
+        }
+        QTest::keyClick(target, key, modifiers);
     }
 
     void Save()
@@ -497,6 +448,8 @@ private:
     TSessionWatch watch_{form_.Session()};  // after form_, whose session it watches
 
     TWindowControls c_;
+    Qt::MouseButton held_ = Qt::NoButton;  // the button held since a press on the edit box
+    QPoint point_;                         // where the pointer last went, in the edit box's pixels
 
     int expectedErrors_ = 0, expectedMessages_ = 0;
 };
