@@ -78,7 +78,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        const QScopedValueRollback stepping(stepping_, true);
+        // The keys that step through the list; Enter and the typed text go
+        // on to the field.
+        const int key = event->key();
+        const bool step = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown
+                          || key == Qt::Key_Home || key == Qt::Key_End;
+        const QScopedValueRollback stepping(stepping_, step);
         QComboBox::keyPressEvent(event);
     }
     void wheelEvent(QWheelEvent* event) override
