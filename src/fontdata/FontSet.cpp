@@ -8,3 +8,8 @@ const TFontSetLayout& FontSetLayout(FontSet set)
     static const TFontSetLayout yellow{"Yellow", 368, 184, 1288, 7, 359, GetColor(12)};
     return set == FontSet::Main ? main : yellow;
 }
+
+int ItalicShift(int row)
+{
+    return row < 2 ? 2 : row < 4 ? 1 : 0;
+}

@@ -36,3 +36,9 @@ struct TFontSetLayout {
 // Main: 392 x 7, editable columns 7-388, background code F.
 // Yellow: 368 x 7, editable columns 7-365, background code C.
 const TFontSetLayout& FontSetLayout(FontSet set);
+
+// The game's italic shear: row `row` (0..6) of upright text moves right by
+// ItalicShift(row) pixels: rows 0-1 by 2, rows 2-3 by 1, rows 4-6 stay. A
+// sheared line is ItalicExtraWidth columns wider than the upright one.
+int ItalicShift(int row);
+constexpr int ItalicExtraWidth = 2;

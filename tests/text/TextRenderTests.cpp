@@ -1,0 +1,235 @@
+// Splitting text into lines, measuring and rendering it, against pixel rows
+// worked out by hand.
+#include "FontFixture.h"
+
+#include "fontdata/Errors.h"
+#include "text/TextRender.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Main with three glyphs:
+//   A  columns 10-11, advance 3
+//   B  columns 20-22, advance 2: the next character overlaps its last column
+//   C  column 30, drawn one column right of the pen (xoffset 1), advance 2
+// and a space; kerning A A = -1.
+const TRows GlyphA = {"#.", ".#", "##", "#.", ".#", "##", "#."};
+const TRows GlyphB = {"ooo", "o..", "o.o", "..o", "ooo", "o..", "..o"};
+
+TBitmap32 Font()
+{
+    TBitmap32 font = BlankFont(FontSet::Main);
+    Paint(font, 10, GlyphA);
+    Paint(font, 20, GlyphB);
+    Paint(font, 30, {"#", "#", "#", "#", "#", "#", "#"});
+    return font;
+}
+
+TGlyphMap Map()
+{
+    TGlyphMap map(FontSet::Main);
+    map.SetGlyph({U'A', 10, 2, 3, 0});
+    map.SetGlyph({U'B', 20, 3, 2, 0});
+    map.SetGlyph({U'C', 30, 1, 2, 1});
+    map.SetGlyph({U' ', 7, 0, 3, 0});
+    map.SetKerning(U'A', U'A', -1);
+    return map;
+}
+
+struct TLineCase {
+    const char* Why;
+    std::u32string Text;
+    int Width;        // measured
+    TRows Rows;       // rendered, upright, scale 1
+};
+
+void PrintTo(const TLineCase& row, std::ostream* os) { *os << row.Why; }
+
+class RenderLineCase : public testing::TestWithParam<TLineCase> {};
+
+TEST_P(RenderLineCase, MeasuresAndDrawsTheHandWorkedRows)
+{
+    const TLineCase& row = GetParam();
+    EXPECT_EQ(MeasureLine(Map(), row.Text).Width, row.Width);
+    EXPECT_EQ(RowsOf(RenderLine(Map(), Font(), row.Text), FontSet::Main), row.Rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderLineCase,
+    testing::Values(
+        // A at 0-1, pen 3; B at 3-5, pen 5: B's pixels reach one past the pen.
+        TLineCase{"picture wider than the pen",
+                  U"AB",
+                  5,
+                  {"#..ooo", ".#.o..", "##.o.o", "#....o", ".#.ooo", "##.o..", "#....o"}},
+        // B at 0-2, pen 2; A at 2-3 over B's last column: A's ink replaces B's,
+        // A's background leaves B's pixel (row 4).
+        TLineCase{"advance smaller than the width",
+                  U"BA",
+                  5,
+                  {"oo#..", "o..#.", "o.##.", "..#..", "ooo#.", "o.##.", "..#.."}},
+        // A at 0-1, pen 3, kerning -1: A at 2-3, pen 5.
+        TLineCase{"kerning", U"AA", 5, {"#.#..", ".#.#.", "####.", "#.#..", ".#.#.", "####.", "#.#.."}},
+        // A 0-1, pen 3; 'x' missing: 3-6 placeholder, pen 8; A at 8-9, pen 11.
+        TLineCase{"a missing character",
+                  U"AxA",
+                  11,
+                  {"#..MMMM.#..", ".#.MMMM..#.", "##.MMMM.##.", "#..MMMM.#..", ".#.MMMM..#.", "##.MMMM.##.",
+                   "#..MMMM.#.."}},
+        // C drawn at pen + 1.
+        TLineCase{"xoffset", U"CC", 4, {".#.#", ".#.#", ".#.#", ".#.#", ".#.#", ".#.#", ".#.#"}},
+        TLineCase{"spaces only", U"  ", 6, {"......", "......", "......", "......", "......", "......", "......"}},
+        TLineCase{"an empty line is one column", U"", 0, {".", ".", ".", ".", ".", ".", "."}}));
+
+TEST(MeasureLine, ReportsMissingCharactersWithTheirColumns)
+{
+    const TLineMeasure m = MeasureLine(Map(), U"AéB€€");
+    EXPECT_EQ(m.Width, 3 + 5 + 2 + 5 + 5);
+    EXPECT_EQ(m.Missing, (std::vector<TMissingChar>{{2, U'é'}, {4, U'€'}, {5, U'€'}}));
+    EXPECT_EQ(MeasureLine(Map(), U"AéB", true).Width, 10 + 2);
+    EXPECT_TRUE(MeasureLine(Map(), U"AB").Missing.empty());
+}
+
+TEST(RenderLine, APenPulledLeftOfZeroDropsPixelsAndMeasuresZero)
+{
+    // Kerning A B = -10: B is drawn at -7 .. -5 (dropped), the pen ends at -5;
+    // C after it is drawn at -4 (dropped), the pen ends at -3.
+    TGlyphMap map = Map();
+    map.SetKerning(U'A', U'B', -10);
+    EXPECT_EQ(MeasureLine(map, U"ABC").Width, 0);
+    EXPECT_EQ(MeasureLine(map, U"ABC", true).Width, 2);
+    EXPECT_EQ(RowsOf(RenderLine(map, Font(), U"ABC"), FontSet::Main), GlyphA);
+    // With kerning B x = +3 the placeholder of 'x' covers columns -2 .. 1:
+    // 0 and 1 over A; the pen ends at 3.
+    map.SetKerning(U'B', U'x', 3);
+    EXPECT_EQ(RowsOf(RenderLine(map, Font(), U"ABx"), FontSet::Main),
+              (TRows{"MM.", "MM.", "MM.", "MM.", "MM.", "MM.", "MM."}));
+    EXPECT_EQ(MeasureLine(map, U"ABx").Width, 3);
+}
+
+TEST(RenderLine, ItalicShearsRowsByTheGamesTable)
+{
+    // A's picture is 3 wide; italic is 5: rows 0-1 right by 2, 2-3 by 1.
+    EXPECT_EQ(RowsOf(RenderLine(Map(), Font(), U"A", {.Italic = true}), FontSet::Main),
+              (TRows{"..#..", "...#.", ".##..", ".#...", ".#...", "##...", "#...."}));
+    EXPECT_EQ(MeasureLine(Map(), U"A", true).Width, 5);
+    // The extra columns belong to the line's width even with nothing drawn.
+    EXPECT_EQ(RowsOf(RenderLine(Map(), Font(), U"", {.Italic = true}), FontSet::Main),
+              (TRows{"...", "...", "...", "...", "...", "...", "..."}));
+}
+
+TEST(RenderLine, YellowDrawsMainsBackgroundColourAndFillsWithItsOwn)
+{
+    TBitmap32 font = BlankFont(FontSet::Yellow);
+    Paint(font, 50, {"F#", "", "", "", "", "", "#F"});
+    TGlyphMap map(FontSet::Yellow);
+    map.SetGlyph({U'y', 50, 2, 3, 0});
+    const TBitmap32 picture = RenderLine(map, font, U"y");
+    EXPECT_EQ(RowsOf(picture, FontSet::Yellow), (TRows{"F#.", "...", "...", "...", "...", "...", "#F."}));
+    EXPECT_EQ(picture.Pixel(2, 3), GetColor(12));
+}
+
+TEST(RenderLines, StacksLinesAtTheLineHeight)
+{
+    // "AB" is 6 wide, "A" 3: the picture is 6 wide, 8 + 7 rows, row 7 and
+    // the rest of the second line background.
+    const std::vector<std::u32string> lines{U"AB", U"A"};
+    EXPECT_EQ(RowsOf(RenderLines(Map(), Font(), lines), FontSet::Main),
+              (TRows{"#..ooo", ".#.o..", "##.o.o", "#....o", ".#.ooo", "##.o..", "#....o", "......", "#.....",
+                     ".#....", "##....", "#.....", ".#....", "##....", "#....."}));
+
+    TGlyphMap tall = Map();
+    tall.SetLineHeight(10);
+    const TBitmap32 picture = RenderLines(tall, Font(), {U"A", U"", U"B"});
+    EXPECT_EQ(picture.Width(), 3);
+    EXPECT_EQ(picture.Height(), 27);
+    EXPECT_EQ(RowsOf(picture, FontSet::Main)[20], "ooo");
+    EXPECT_EQ(RowsOf(picture, FontSet::Main)[19], "...");
+
+    // Italic: each line sheared on its own rows.
+    EXPECT_EQ(RowsOf(RenderLines(Map(), Font(), {U"C", U"C"}, {.Italic = true}), FontSet::Main),
+              (TRows{"...#", "...#", "..#.", "..#.", ".#..", ".#..", ".#..", "....", "...#", "...#", "..#.",
+                     "..#.", ".#..", ".#..", ".#.."}));
+}
+
+TEST(RenderLines, EmptyTextAndEmptyLines)
+{
+    const TBitmap32 none = RenderLines(Map(), Font(), {});
+    EXPECT_EQ(RowsOf(none, FontSet::Main), (TRows{".", ".", ".", ".", ".", ".", "."}));
+    const TBitmap32 two = RenderLines(Map(), Font(), {U"", U""});
+    EXPECT_EQ(two.Width(), 1);
+    EXPECT_EQ(two.Height(), 15);
+}
+
+TEST(RenderLines, ScaleMakesEachPixelASquare)
+{
+    const TBitmap32 picture = RenderLine(Map(), Font(), U"C", {.Scale = 3});
+    TRows expected;
+    for (int y = 0; y < 21; ++y)
+        expected.push_back("...###");
+    EXPECT_EQ(RowsOf(picture, FontSet::Main), expected);
+
+    const TRows a2 = RowsOf(RenderLine(Map(), Font(), U"A", {.Scale = 2}), FontSet::Main);
+    EXPECT_EQ(a2, (TRows{"##....", "##....", "..##..", "..##..", "####..", "####..", "##....", "##....", "..##..",
+                         "..##..", "####..", "####..", "##....", "##...."}));
+
+    const TBitmap32 big = RenderLines(Map(), Font(), {U"AB", U"A"}, {.Italic = true, .Scale = 8});
+    EXPECT_EQ(big.Width(), 8 * 8);
+    EXPECT_EQ(big.Height(), 15 * 8);
+    EXPECT_THROW(RenderLine(Map(), Font(), U"A", {.Scale = 0}), EInputError);
+    EXPECT_THROW(RenderLine(Map(), Font(), U"A", {.Scale = 9}), EInputError);
+}
+
+struct TSplitCase {
+    const char* Why;
+    std::string Text;
+    std::vector<std::u32string> Lines;
+};
+
+void PrintTo(const TSplitCase& row, std::ostream* os) { *os << row.Why; }
+
+class SplitLinesCase : public testing::TestWithParam<TSplitCase> {};
+
+TEST_P(SplitLinesCase, Splits)
+{
+    EXPECT_EQ(SplitLines(GetParam().Text, "t.txt"), GetParam().Lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitLinesCase,
+    testing::Values(TSplitCase{"empty text is one empty line", "", {U""}},
+                    TSplitCase{"no newline", "ab", {U"ab"}},
+                    TSplitCase{"a final newline starts no line", "ab\n", {U"ab"}},
+                    TSplitCase{"a newline alone", "\n", {U""}},
+                    TSplitCase{"an empty last line", "a\n\n", {U"a", U""}},
+                    TSplitCase{"CR LF", "a\r\nb\r\n\r\nc", {U"a", U"b", U"", U"c"}},
+                    TSplitCase{"a CR not before LF stays", "a\rb\r", {U"a\rb\r"}},
+                    TSplitCase{"multi-byte characters", "\xC3\xA9\n\xE2\x82\xAC\xF0\x9F\x98\x80", {U"é", U"€😀"}},
+                    TSplitCase{"a byte order mark at the start", "\xEF\xBB\xBF" "a\n\xEF\xBB\xBF",
+                               {U"a", U"\uFEFF"}}));
+
+TEST(SplitLines, InvalidUtf8NamesTheFileAndLine)
+{
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"\xC3", 1},                          // cut short
+        {"ok\r\nok\n\x80\n", 3},              // a continuation byte alone
+        {"a\n\xC0\x80", 2},                   // overlong NUL
+        {"a\n\n\n\xED\xA0\x80\n", 4},         // a surrogate
+        {"\xF4\x90\x80\x80", 1},              // past U+10FFFF
+        {"ok\nok\nok \xE2\x82\n", 3},         // cut short before the line end
+    };
+    for (const auto& [text, line] : cases) {
+        try {
+            SplitLines(text, "dir/t.txt");
+            ADD_FAILURE() << "taken: line " << line;
+        } catch (const EInputError& e) {
+            EXPECT_EQ(std::string(e.what()), "dir/t.txt:" + std::to_string(line) + ": invalid UTF-8");
+        }
+    }
+}
+
+} // namespace
