@@ -4,6 +4,8 @@
 // dialogs with scripted names and record every message.
 #pragma once
 
+#include "text/Detect.h"
+
 #include <QString>
 
 #include <optional>
@@ -15,6 +17,13 @@ struct TFileDialogSettings {
     QString Name;           // objectName of the dialog ("OpenDialog1", ...)
     QString Filter;         // Qt name filters separated by ";;", the first chosen; empty for "every file"
     QString DefaultSuffix;  // appended to a name typed without one, empty for none
+};
+
+// What the glyph map's Detect dialog asks for: the characters, in strip
+// order (UTF-8 as typed), and how to find them.
+struct TDetectRequest {
+    QString Characters;
+    TDetectOptions Options;
 };
 
 // A file chosen in a save dialog and the name filter chosen with it.
@@ -38,6 +47,9 @@ public:
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
     // Shows a dialog modally and returns when it is closed.
     virtual void ShowModal(QDialog* dialog) = 0;
+    // The Detect dialog of the glyph map window for `set`; nothing when
+    // cancelled. By default the real dialog (DetectDialog.cpp).
+    virtual std::optional<TDetectRequest> RunDetectDialog(QWidget* parent, FontSet set);
 };
 
 // Caption of every message box.

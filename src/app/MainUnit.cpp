@@ -2,6 +2,10 @@
 
 #include "Artwork.h"
 #include "ColorPanel.h"
+#include "GlyphMapWindow.h"
+#include "TextPreviewWindow.h"
+#include "editor/GlyphMarks.h"
+#include "editor/GlyphMaps.h"
 #include "PaintBox32.h"
 #include "PictureLabel.h"
 #include "Unit1.h"
@@ -275,6 +279,33 @@ void TMainForm::BuildMenu()
 
     N1 = addMenu("N1", QStringLiteral("&?"));
     About1 = addEntry(N1, "About1", QStringLiteral("&About"), QKeySequence(Qt::Key_F1), &TMainForm::About1Click);
+
+    // The text tools, last in the Font menu; the edit box marks the glyphs
+    // of the set's map, so a map change redraws it.
+    Font1->addSeparator();
+    GlyphMap1 = addEntry(Font1, "GlyphMap1", QStringLiteral("&Glyph Map…"), QKeySequence(), &TMainForm::GlyphMap1Click);
+    TextPreview1 = addEntry(Font1, "TextPreview1", QStringLiteral("&Text Preview…"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                            &TMainForm::TextPreview1Click);
+    connect(&session_->GlyphMaps(), &TGlyphMaps::MapChanged, this, [this](FontSet set) {
+        if (set == session_->ActiveFontSet() && session_->Editing())
+            MakeEditBox();
+    });
+}
+
+void TMainForm::GlyphMap1Click()
+{
+    if (!glyphMapWindow_)
+        glyphMapWindow_ = new TGlyphMapWindow(*session_, *dialogs_, this);
+    glyphMapWindow_->show();
+    glyphMapWindow_->raise();
+    glyphMapWindow_->activateWindow();
+}
+
+void TMainForm::TextPreview1Click()
+{
+    if (!textPreviewWindow_)
+        textPreviewWindow_ = new TTextPreviewWindow(*session_, this);
+    textPreviewWindow_->Open();
 }
 
 void TMainForm::BuildControls()
@@ -431,8 +462,13 @@ void TMainForm::LoadFont(const QString& ROMFile)
 {
     // Opens the file into the session, which shows its Main set and enters
     // the editing state; a refused file changes nothing.
-    if (session_->OpenRom(ROMFile) == TLoadOutcome::WrongRom)
+    const auto outcome = session_->OpenRom(ROMFile);
+    if (outcome == TLoadOutcome::WrongRom)
         dialogs_->ShowMessage(this, QStringLiteral("Wrong ROM!"));
+    // The ROM is open; a glyph map beside it that was refused is not.
+    if (outcome == TLoadOutcome::Loaded)
+        for (const QString& refusal : session_->GlyphMaps().Refusals())
+            dialogs_->ShowMessage(this, QStringLiteral("The glyph map beside the ROM was not loaded: %1").arg(refusal));
 }
 
 void TMainForm::WriteFont(const QString& ROMFile)
@@ -555,6 +591,8 @@ void TMainForm::MakeEditBox()
     const TEditSession& s = *session_;
     RenderEditBox(s.WorkStrip(), s.CurPos(), s.HoverX(), s.HoverY(), s.PenColor(), EditPaintBox->Buffer(),
                   EditPaintBox->width(), EditPaintBox->height());
+    DrawGlyphMarks(s.GlyphMaps().Map(s.ActiveFontSet()), s.ActiveFontSet(), s.ItalicMode(), s.CurPos(),
+                   EditPaintBox->Buffer(), EditPaintBox->width(), EditPaintBox->height());
     EditPaintBox->Repaint();
 }
 

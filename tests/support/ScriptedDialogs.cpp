@@ -54,3 +54,18 @@ void TScriptedDialogs::ShowModal(QDialog* dialog)
 {
     ModalDialogs.push_back(dialog);
 }
+
+std::optional<TDetectRequest> TScriptedDialogs::RunDetectDialog(QWidget*, FontSet)
+{
+    if (DetectAnswers.empty()) {
+        ADD_FAILURE() << "unexpected Detect dialog";
+        return std::nullopt;
+    }
+    // As Answer: the value taken out before the pop, the optional rebuilt.
+    const bool cancelled = !DetectAnswers.front().has_value();
+    const TDetectRequest request = DetectAnswers.front().value_or(TDetectRequest{});
+    DetectAnswers.pop_front();
+    if (cancelled)
+        return std::nullopt;
+    return request;
+}

@@ -28,6 +28,7 @@ public:
     std::deque<std::optional<QString>> OpenAnswers;
     std::deque<std::optional<QString>> SaveAnswers;
     std::deque<QString> FilterAnswers;  // filters chosen in filtered save dialogs, in order
+    std::deque<std::optional<TDetectRequest>> DetectAnswers;  // the glyph map's Detect dialog
 
     std::vector<TDialogRequest> Requests;
     QStringList Messages;
@@ -40,6 +41,7 @@ public:
     void ShowMessage(QWidget* parent, const QString& text) override;
     void ShowError(QWidget* parent, const QString& text) override;
     void ShowModal(QDialog* dialog) override;
+    std::optional<TDetectRequest> RunDetectDialog(QWidget* parent, FontSet set) override;
 
 private:
     std::optional<QString> Answer(std::deque<std::optional<QString>>& answers, const TFileDialogSettings& settings,
