@@ -4,6 +4,8 @@
 // dialogs with scripted names and record every message.
 #pragma once
 
+#include "text/Detect.h"
+
 #include <QString>
 
 #include <optional>
@@ -22,6 +24,13 @@ struct TFileDialogSettings {
 
 // The answer to a question about changes that are not saved.
 enum class TUnsavedAnswer { Save, Discard, Cancel };
+
+// What the glyph map's Detect dialog asks for: the characters, in strip
+// order (UTF-8 as typed), and how to find them.
+struct TDetectRequest {
+    QString Characters;
+    TDetectOptions Options;
+};
 
 // A file chosen in a save dialog and the name filter chosen with it.
 struct TFileChoice {
@@ -49,6 +58,9 @@ public:
     // default and Escape Cancel. A seam that does not ask answers Cancel,
     // so that nothing is lost.
     virtual TUnsavedAnswer AskUnsaved(QWidget* parent, const QString& text);
+    // The Detect dialog of the glyph map window for `set`; nothing when
+    // cancelled. By default the real dialog (DetectDialog.cpp).
+    virtual std::optional<TDetectRequest> RunDetectDialog(QWidget* parent, FontSet set);
 };
 
 // Caption of every message box.

@@ -2,6 +2,10 @@
 
 #include "Artwork.h"
 #include "ColorPanel.h"
+#include "GlyphMapWindow.h"
+#include "TextPreviewWindow.h"
+#include "editor/GlyphMarks.h"
+#include "editor/GlyphMaps.h"
 #include "PaintBox32.h"
 #include "PictureLabel.h"
 #include "Unit1.h"
@@ -324,22 +328,49 @@ void TMainForm::BuildMenu()
                                QKeySequence(), &TMainForm::ReplaceUncoded1Click);
     Font1->menuAction()->setEnabled(false);
 
-    // After Font, so that File and Font keep their places. Its entries carry
-    // the keys that were the window's own before it: one action a key.
+    // After Font, so that File and Font keep their places. Its entries are
+    // the window's key actions of before, names included: one action a key.
     Edit1 = addMenu("Edit1", QStringLiteral("&Edit"));
-    Undo1 = addEntry(Edit1, "Undo1", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TMainForm::Undo1Click);
-    Redo1 = addEntry(Edit1, "Redo1", QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+    Undo1 = addEntry(Edit1, "UndoKeys", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TMainForm::Undo1Click);
+    Redo1 = addEntry(Edit1, "RedoKeys", QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                      &TMainForm::Redo1Click);
     Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     Edit1->addSeparator();
-    Copy1 = addEntry(Edit1, "Copy1", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &TMainForm::Copy1Click);
-    CopyStrip1 = addEntry(Edit1, "CopyStrip1", QStringLiteral("Copy &Strip"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+    Copy1 = addEntry(Edit1, "CopyKeys", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &TMainForm::Copy1Click);
+    CopyStrip1 = addEntry(Edit1, "CopyStripKeys", QStringLiteral("Copy &Strip"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                           &TMainForm::CopyStrip1Click);
-    Paste1 = addEntry(Edit1, "Paste1", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), &TMainForm::Paste1Click);
+    Paste1 = addEntry(Edit1, "PasteKeys", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), &TMainForm::Paste1Click);
     Edit1->menuAction()->setEnabled(false);
 
     N1 = addMenu("N1", QStringLiteral("&?"));
     About1 = addEntry(N1, "About1", QStringLiteral("&About"), QKeySequence(Qt::Key_F1), &TMainForm::About1Click);
+
+    // The text tools, last in the Font menu; the edit box marks the glyphs
+    // of the set's map, so a map change redraws it.
+    Font1->addSeparator();
+    GlyphMap1 = addEntry(Font1, "GlyphMap1", QStringLiteral("&Glyph Map…"), QKeySequence(), &TMainForm::GlyphMap1Click);
+    TextPreview1 = addEntry(Font1, "TextPreview1", QStringLiteral("&Text Preview…"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                            &TMainForm::TextPreview1Click);
+    connect(&session_->GlyphMaps(), &TGlyphMaps::MapChanged, this, [this](FontSet set) {
+        if (set == session_->ActiveFontSet() && session_->Editing())
+            MakeEditBox();
+    });
+}
+
+void TMainForm::GlyphMap1Click()
+{
+    if (!glyphMapWindow_)
+        glyphMapWindow_ = new TGlyphMapWindow(*session_, *dialogs_, this);
+    glyphMapWindow_->show();
+    glyphMapWindow_->raise();
+    glyphMapWindow_->activateWindow();
+}
+
+void TMainForm::TextPreview1Click()
+{
+    if (!textPreviewWindow_)
+        textPreviewWindow_ = new TTextPreviewWindow(*session_, this);
+    textPreviewWindow_->Open();
 }
 
 void TMainForm::BuildControls()
@@ -498,8 +529,13 @@ void TMainForm::LoadFont(const QString& ROMFile)
 {
     // Opens the file into the session, which shows its Main set and enters
     // the editing state; a refused file changes nothing.
-    if (session_->OpenRom(ROMFile) == TLoadOutcome::WrongRom)
+    const auto outcome = session_->OpenRom(ROMFile);
+    if (outcome == TLoadOutcome::WrongRom)
         dialogs_->ShowMessage(this, QStringLiteral("Wrong ROM!\n") + session_->RefusedRomDetails());
+    // The ROM is open; a glyph map beside it that was refused is not.
+    if (outcome == TLoadOutcome::Loaded)
+        for (const QString& refusal : session_->GlyphMaps().Refusals())
+            dialogs_->ShowMessage(this, QStringLiteral("The glyph map beside the ROM was not loaded: %1").arg(refusal));
 }
 
 void TMainForm::WriteFont(const QString& ROMFile)
@@ -694,6 +730,8 @@ void TMainForm::MakeEditBox()
     const TEditSession& s = *session_;
     RenderMarkedEditBox(s.WorkStrip(), s.CurPos(), s.HoverX(), s.HoverY(), s.PenColor(), s.EditWindowMarks(),
                         EditPaintBox->Buffer(), EditPaintBox->width(), EditPaintBox->height());
+    DrawGlyphMarks(s.GlyphMaps().Map(s.ActiveFontSet()), s.ActiveFontSet(), s.ItalicMode(), s.CurPos(),
+                   EditPaintBox->Buffer(), EditPaintBox->width(), EditPaintBox->height());
     EditPaintBox->Repaint();
 }
 

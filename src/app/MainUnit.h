@@ -27,6 +27,8 @@ class QPushButton;
 class QScrollBar;
 class TColorPanel;
 class TForm1;
+class TGlyphMapWindow;
+class TTextPreviewWindow;
 class TPaintBox32;
 
 class TMainForm : public QMainWindow {
@@ -84,6 +86,9 @@ public:
     void Copy1Click();
     void CopyStrip1Click();
     void Paste1Click();
+    // The tool windows, made at their first showing.
+    void GlyphMap1Click();
+    void TextPreview1Click();
 
     // Opens a ROM as Open ROM does once its dialog named `file` (also used
     // for a file named on the command line).
@@ -171,6 +176,10 @@ private:
     QAction* About1 = nullptr;
 
     TForm1* form1_ = nullptr;
+    QAction* GlyphMap1 = nullptr;
+    QAction* TextPreview1 = nullptr;
+    TGlyphMapWindow* glyphMapWindow_ = nullptr;
+    TTextPreviewWindow* textPreviewWindow_ = nullptr;
     // The image behind the strip overview, rebuilt by every MakeCursor.
     TBitmap32 CursorStrip{CursorStripWidth, FontHeight};
 };

@@ -1,6 +1,7 @@
 #include "EditSession.h"
 
 #include "Editing.h"
+#include "GlyphMaps.h"
 #include "WorkStrip.h"
 #include "exchange/Exchange.h"
 #include "exchange/ExchangeCore.h"
@@ -123,7 +124,8 @@ private:
 
 // ---- Session ----------------------------------------------------------------
 
-TEditSession::TEditSession(QObject* parent) : QObject(parent), history_(new QUndoStack(this))
+TEditSession::TEditSession(QObject* parent)
+    : QObject(parent), history_(new QUndoStack(this)), glyphMaps_(new TGlyphMaps(this))
 {
     connect(history_, &QUndoStack::cleanChanged, this, [this](bool clean) { emit ModifiedChanged(!clean); });
 }
@@ -255,6 +257,7 @@ std::optional<TLoadOutcome> TEditSession::OpenRom(const QString& file)
     fonts_ = std::move(loaded);
     romPath_ = file;
     ForgetPointerAndSearch();
+    glyphMaps_->LoadBeside(file);  // a refused map leaves no map; the open goes on
     stroke_.reset();
     history_->clear();
     SetScene(FontSet::Main, editor_.ItalicMode);

@@ -36,6 +36,7 @@
 #include <vector>
 
 class QUndoStack;
+class TGlyphMaps;
 
 class TEditSession : public QObject {
     Q_OBJECT
@@ -87,6 +88,10 @@ public:
     // clean state is "nothing to save"); only the session pushes to it.
     QUndoStack* History() const { return history_; }
     bool Modified() const;
+    // The glyph maps of the document's two sets, loaded from beside the ROM
+    // by every open; their edits have their own histories.
+    TGlyphMaps& GlyphMaps() { return *glyphMaps_; }
+    const TGlyphMaps& GlyphMaps() const { return *glyphMaps_; }
 
     // ---- ROM ------------------------------------------------------------
     // Opens a ROM image file: all or nothing. Loaded: the fonts are the
@@ -303,6 +308,7 @@ private:
     // FontModified, an apply clears it.
     bool unapplied_ = false;
     QUndoStack* history_ = nullptr;
+    TGlyphMaps* glyphMaps_ = nullptr;  // a child object
     std::optional<TStroke> stroke_;  // the stroke being painted
     int strokeStartPos_ = 0;         // CurPos at the stroke's press
     int overviewBase_ = 0;           // CurPos at the overview's press

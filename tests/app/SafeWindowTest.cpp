@@ -211,7 +211,7 @@ TEST_F(SafeWindow, WithoutUnsavedChangesNothingIsAsked)
     // Painting undone is no unsaved change either.
     OpenGoodRom();
     PaintSomething();
-    Action("Undo1")->trigger();
+    Action("UndoKeys")->trigger();
     ASSERT_FALSE(Form->isWindowModified());
     CloseROM1->trigger();
     EXPECT_FALSE(S().Editing());
@@ -302,7 +302,7 @@ TEST_F(SafeWindow, NoPenPreviewWhileThePointerIsAwayFromTheEditBox)
     Import(picture);
     expectNoPreview("import");
     QGuiApplication::clipboard()->setImage(ToQImage(S().CopyEditWindow()));
-    Action("Paste1")->trigger();
+    Action("PasteKeys")->trigger();
     expectNoPreview("paste");
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
     ASSERT_EQ(S().ActiveFontSet(), FontSet::Yellow);
@@ -366,7 +366,7 @@ TEST_F(SafeWindow, FindNextGoesThroughBothSetsSaysWhatItCannotShowAndReplaceFixe
     EXPECT_EQ(Dialogs->Messages.back(),
               QStringLiteral("No colours outside the palette are left; nothing was replaced."));
 
-    Action("Undo1")->trigger();  // the replacement, one step
+    Action("UndoKeys")->trigger();  // the replacement, one step
     Action("ReplaceUncoded1")->trigger();
     EXPECT_EQ(Dialogs->Messages.back(), QStringLiteral("3 pixels were replaced by their nearest palette colours."));
 }
@@ -624,19 +624,21 @@ TEST_F(SafeWindow, TheMenusHoldTheNewEntriesInOrderWithOneActionAKey)
     EXPECT_EQ(bar, (QStringList{"File", "Font", "Edit", "?"}));
     EXPECT_EQ(captions(File1->menu()),
               (QStringList{"Open ROM", "Close ROM", "Save ROM", "Save Patch…", "Save Patch Against…", "Exit"}));
-    EXPECT_EQ(captions(Font1->menu()), (QStringList{"Export BMP", "Import BMP", "-", "Find Next Colour Outside the Palette",
-                                                    "Replace Colours Outside the Palette"}));
+    // Later entries (the text tools) follow these.
+    EXPECT_EQ(captions(Font1->menu()).mid(0, 5),
+              (QStringList{"Export BMP", "Import BMP", "-", "Find Next Colour Outside the Palette",
+                           "Replace Colours Outside the Palette"}));
     auto* edit = Form->findChild<QMenu*>(QStringLiteral("Edit1"));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(captions(edit), (QStringList{"Undo", "Redo", "-", "Copy", "Copy Strip", "Paste"}));
 
     EXPECT_EQ(Action("FindUncoded1")->shortcut(), QKeySequence(Qt::Key_F3));
-    EXPECT_EQ(Action("Undo1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    EXPECT_EQ(Action("Redo1")->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+    EXPECT_EQ(Action("UndoKeys")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(Action("RedoKeys")->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                                                                  QKeySequence(Qt::CTRL | Qt::Key_Y)}));
-    EXPECT_EQ(Action("Copy1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
-    EXPECT_EQ(Action("CopyStrip1")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    EXPECT_EQ(Action("Paste1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+    EXPECT_EQ(Action("CopyKeys")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_EQ(Action("CopyStripKeys")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    EXPECT_EQ(Action("PasteKeys")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
 
     // Each key belongs to one action or shortcut of the window: two would
     // be ambiguous, and neither would run.

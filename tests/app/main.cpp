@@ -4,6 +4,7 @@
 #include "AppSetup.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -14,5 +15,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     SetUpApplication();
+    // Settings the windows keep (the text preview's) go to a test folder
+    // under a name of their own, never to the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("quillmarch-font-editor-tests"));
     return RUN_ALL_TESTS();
 }

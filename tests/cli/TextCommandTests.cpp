@@ -261,6 +261,30 @@ TEST_F(TextCommandTest, RenderDrawsTheMapsGlyphsFromTheRom)
     }
 }
 
+// A copier's interleaved dump of the fixture is read as export reads it: the
+// same map, the same picture.
+TEST_F(TextCommandTest, ACopiersDumpGivesTheSameMapAndPicture)
+{
+    WriteBytes(Std(Path("dump.rom")), MakeCopierDump(rom_, 3));
+    for (const char* rom : {"game.rom", "dump.rom"}) {
+        SCOPED_TRACE(rom);
+        const QString name = QString::fromLatin1(rom).replace(QLatin1String(".rom"), QLatin1String(""));
+        const TRun glyphs = Quillfont({"glyphs", Path(QLatin1String(rom)), "--set", "main", "--chars", "AB", "-o",
+                                       Path(name + ".fnt")});
+        ASSERT_EQ(glyphs.Status, 0) << glyphs.Err;
+        const TRun render = Quillfont({"render", Path(QLatin1String(rom)), Path(name + ".fnt"), "--text", "BA", "-o",
+                                       Path(name + ".bmp")});
+        ASSERT_EQ(render.Status, 0) << render.Err;
+    }
+    std::string dumpMap = ReadText("dump.fnt");
+    const std::string::size_type page = dumpMap.find("file=\"dump.png\"");
+    ASSERT_NE(page, std::string::npos);
+    dumpMap.replace(page, 15, "file=\"game.png\"");
+    EXPECT_EQ(dumpMap, ReadText("game.fnt"));
+    EXPECT_TRUE(ReadBytes(Std(Path("dump.png"))) == ReadBytes(Std(Path("game.png"))));
+    EXPECT_TRUE(ReadBytes(Std(Path("dump.bmp"))) == ReadBytes(Std(Path("game.bmp"))));
+}
+
 // A map written by hand: its face names Yellow, so the glyph's columns are
 // Yellow's, drawn on Yellow's background.
 TEST_F(TextCommandTest, RenderDrawsFromTheSetTheMapNames)

@@ -66,3 +66,18 @@ TUnsavedAnswer TScriptedDialogs::AskUnsaved(QWidget*, const QString& text)
     UnsavedAnswers.pop_front();
     return answer;
 }
+
+std::optional<TDetectRequest> TScriptedDialogs::RunDetectDialog(QWidget*, FontSet)
+{
+    if (DetectAnswers.empty()) {
+        ADD_FAILURE() << "unexpected Detect dialog";
+        return std::nullopt;
+    }
+    // As Answer: the value taken out before the pop, the optional rebuilt.
+    const bool cancelled = !DetectAnswers.front().has_value();
+    const TDetectRequest request = DetectAnswers.front().value_or(TDetectRequest{});
+    DetectAnswers.pop_front();
+    if (cancelled)
+        return std::nullopt;
+    return request;
+}

@@ -34,6 +34,7 @@ public:
     // that nothing was scripted for fails the test and is answered Cancel.
     std::deque<TUnsavedAnswer> UnsavedAnswers;
     QStringList UnsavedQuestions;  // the texts asked
+    std::deque<std::optional<TDetectRequest>> DetectAnswers;  // the glyph map's Detect dialog
 
     std::vector<TDialogRequest> Requests;
     QStringList Messages;
@@ -47,6 +48,7 @@ public:
     void ShowError(QWidget* parent, const QString& text) override;
     void ShowModal(QDialog* dialog) override;
     TUnsavedAnswer AskUnsaved(QWidget* parent, const QString& text) override;
+    std::optional<TDetectRequest> RunDetectDialog(QWidget* parent, FontSet set) override;
 
 private:
     std::optional<QString> Answer(std::deque<std::optional<QString>>& answers, const TFileDialogSettings& settings,

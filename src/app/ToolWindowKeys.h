@@ -1,0 +1,35 @@
+// Keys of a tool window that the main window also binds. A Qt::Tool window
+// shares its parent's activation, so the main window's window shortcuts
+// match while the tool window is active, and a QAction with the same keys
+// there would make both ambiguous (neither fires). These keys are taken
+// from key events aimed inside the tool window instead, before the
+// shortcuts are looked at; text fields keep their own keys.
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+class TToolWindowKeys : public QObject {
+public:
+    // Watches key events for `window`, whose child it becomes.
+    explicit TToolWindowKeys(QWidget* window);
+    void Add(const QKeySequence& keys, std::function<void()> handler);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window_;
+    std::vector<std::pair<QKeySequence, std::function<void()>>> keys_;
+};
+
+// Hides `toolWindow` whenever its parent window is hidden or closed: a
+// Qt::Tool window outlives a close of its parent otherwise (it goes only
+// when the parent is destroyed).
+void CloseWithParent(QWidget* toolWindow);

@@ -1,0 +1,351 @@
+// The text tools of the window: glyph maps beside the ROM, the Glyph Map
+// window (table edits and their undo, Detect, the row choice moving the edit
+// window) and the Text Preview (pixels from the text library, live while
+// painting, the width limit, remembered settings).
+#include "AppFixture.h"
+
+#include "GlyphMapWindow.h"
+#include "PaintBox32.h"
+#include "TextPreviewWindow.h"
+#include "editor/GlyphMaps.h"
+#include "editor/GlyphMarks.h"
+#include "editor/WorkStrip.h"
+#include "exchange/Exchange.h"
+#include "fontdata/Palette.h"
+#include "text/TextRender.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QUndoStack>
+
+namespace {
+
+class TextToolsTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        QSettings().clear();  // the test run's own settings (tests/app/main.cpp)
+        AppFixture::SetUp();
+    }
+
+    void WriteBeside(const char* name, const char* text)
+    {
+        QFile file(TempPath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    TGlyphMapWindow* OpenGlyphMap()
+    {
+        Form->findChild<QAction*>(QStringLiteral("GlyphMap1"))->trigger();
+        return Form->findChild<TGlyphMapWindow*>(QStringLiteral("GlyphMapWindow"));
+    }
+    TTextPreviewWindow* OpenPreview()
+    {
+        Form->findChild<QAction*>(QStringLiteral("TextPreview1"))->trigger();
+        return Form->findChild<TTextPreviewWindow*>(QStringLiteral("TextPreviewWindow"));
+    }
+    template <class T>
+    static T* Find(QWidget* window, const char* name)
+    {
+        T* child = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    TGlyphMaps& Maps() { return Form->Session().GlyphMaps(); }
+    // A Main map: A at 7 (3 wide, advance 4), B at 11 (2 wide, advance 3),
+    // and the kerning A B = -1.
+    void SetMainMap()
+    {
+        TGlyphMap map(FontSet::Main);
+        map.SetGlyph({U'A', 7, 3, 4, 0});
+        map.SetGlyph({U'B', 11, 2, 3, 0});
+        map.SetKerning(U'A', U'B', -1);
+        Maps().SetMap(FontSet::Main, map);
+    }
+};
+
+TEST_F(TextToolsTest, RefusedMapBesideTheRomIsNamedWithItsLineAndTheRomStillOpens)
+{
+    WriteBeside("game.main.fnt", "info face=\"Main\"\n\nchar id=65 x=7 width=-2 xadvance=3\n");
+    WriteBeside("game.yellow.fnt", "info face=\"Yellow\"\nchar id=65 x=7 width=2 xadvance=3\n");
+    OpenGoodRom();
+    EXPECT_TRUE(Form->Session().Editing());
+    ASSERT_EQ(Dialogs->Messages.size(), 1);
+    const QString message = Dialogs->Messages.front();
+    EXPECT_TRUE(message.contains(TempPath(QStringLiteral("game.main.fnt")) + QStringLiteral(":3:")))
+        << message.toStdString();
+    EXPECT_EQ(Maps().Map(FontSet::Main), nullptr);
+    ASSERT_NE(Maps().Map(FontSet::Yellow), nullptr);   // the good one is loaded
+}
+
+TEST_F(TextToolsTest, NoMapBesideTheRomOpensQuietlyAndThePreviewSaysSo)
+{
+    OpenGoodRom();
+    EXPECT_TRUE(Dialogs->Messages.isEmpty());
+    TTextPreviewWindow* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(Find<QLabel>(preview, "PreviewNotice")->text(),
+              QStringLiteral("No glyph map for Main: Font > Glyph Map… detects one."));
+    EXPECT_TRUE(preview->Picture()->LineWidths().empty());
+}
+
+TEST_F(TextToolsTest, TableEditsAreRefusedWithTheReasonOrMadeAndUndone)
+{
+    OpenGoodRom();
+    SetMainMap();
+    Maps().History(FontSet::Main)->setClean();
+    TGlyphMapWindow* window = OpenGlyphMap();
+    ASSERT_NE(window, nullptr);
+    auto* table = Find<QTableWidget>(window, "GlyphTable");
+    auto* status = Find<QLabel>(window, "GlyphMapStatus");
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(1, TGlyphMapWindow::CharColumn)->text(), QStringLiteral("B"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Glyph Map — Main[*]"));
+    EXPECT_FALSE(window->isWindowModified());
+
+    // Main is 392 wide: B from 390, 2 wide, would reach 392; 3 wide, past.
+    table->item(1, TGlyphMapWindow::WidthColumn)->setText(QStringLiteral("3"));
+    table->item(1, TGlyphMapWindow::XColumn)->setText(QStringLiteral("390"));
+    EXPECT_TRUE(status->text().contains(QStringLiteral("past"))) << status->text().toStdString();
+    EXPECT_EQ(table->item(1, TGlyphMapWindow::XColumn)->text(), QStringLiteral("11"));
+    EXPECT_EQ(Maps().Map(FontSet::Main)->Find(U'B')->Width, 3);
+    EXPECT_TRUE(window->isWindowModified());
+
+    table->item(1, TGlyphMapWindow::CharColumn)->setText(QStringLiteral("C"));
+    EXPECT_FALSE(Maps().Map(FontSet::Main)->Contains(U'B'));
+    EXPECT_EQ(*Maps().Map(FontSet::Main)->Find(U'C'), (TGlyph{U'C', 11, 3, 3, 0}));
+    table->item(0, TGlyphMapWindow::AdvanceColumn)->setText(QStringLiteral("x"));
+    EXPECT_TRUE(status->text().contains(QStringLiteral("whole number")));
+    EXPECT_EQ(Maps().Map(FontSet::Main)->Find(U'A')->XAdvance, 4);
+
+    // Ctrl+Z in the tool window undoes map steps, not the document's.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table->item(1, TGlyphMapWindow::CharColumn)->text(), QStringLiteral("B"));
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table->item(1, TGlyphMapWindow::WidthColumn)->text(), QStringLiteral("2"));
+    EXPECT_FALSE(window->isWindowModified());
+    QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Maps().Map(FontSet::Main)->Find(U'B')->Width, 3);
+
+    // Remove and Add, each a step.
+    table->setCurrentCell(0, 0);
+    QTest::mouseClick(Find<QPushButton>(window, "RemoveGlyphButton"), Qt::LeftButton);
+    EXPECT_FALSE(Maps().Map(FontSet::Main)->Contains(U'A'));
+    EXPECT_EQ(Maps().Map(FontSet::Main)->Kerning(U'A', U'B'), 0);
+    QTest::mouseClick(Find<QPushButton>(window, "UndoMapButton"), Qt::LeftButton);
+    EXPECT_EQ(Maps().Map(FontSet::Main)->Kerning(U'A', U'B'), -1);
+    EXPECT_FALSE(Form->Session().Modified());  // the document's history is untouched
+}
+
+TEST_F(TextToolsTest, DetectFillsTheTableFromTheCurrentPixelsAndSaysAMismatch)
+{
+    OpenGoodRom();
+    TGlyphMapWindow* window = OpenGlyphMap();
+    ASSERT_NE(window, nullptr);
+    auto* table = Find<QTableWidget>(window, "GlyphTable");
+    EXPECT_EQ(table->rowCount(), 0);
+
+    TDetectRequest cells{QStringLiteral("AB"), {}};
+    cells.Options.Mode = TDetectMode::Cells;
+    cells.Options.CellWidth = 4;
+    cells.Options.SpaceAdvance = 2;
+    Dialogs->DetectAnswers.push_back(cells);
+    QTest::mouseClick(Find<QPushButton>(window, "DetectButton"), Qt::LeftButton);
+    // Cells from column 7: A 7-10, B 11-14; the added space at 7, advance 2.
+    ASSERT_NE(Maps().Map(FontSet::Main), nullptr);
+    EXPECT_EQ(*Maps().Map(FontSet::Main)->Find(U'B'), (TGlyph{U'B', 11, 4, 4, 0}));
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->item(0, TGlyphMapWindow::CharColumn)->text(), QStringLiteral("U+0020"));
+    EXPECT_EQ(table->item(2, TGlyphMapWindow::XColumn)->text(), QStringLiteral("11"));
+
+    // 382 editable columns hold three whole cells of 100.
+    cells.Characters = QStringLiteral("WXYZ");
+    cells.Options.CellWidth = 100;
+    Dialogs->DetectAnswers.push_back(cells);
+    QTest::mouseClick(Find<QPushButton>(window, "DetectButton"), Qt::LeftButton);
+    EXPECT_EQ(Find<QLabel>(window, "GlyphMapStatus")->text(), QStringLiteral("glyphs: 3 found, 4 characters given"));
+    EXPECT_FALSE(Maps().Map(FontSet::Main)->Contains(U'Z'));
+    EXPECT_EQ(Maps().History(FontSet::Main)->count(), 2);
+
+    // Save writes beside the ROM, where the next open finds it.
+    QTest::mouseClick(Find<QPushButton>(window, "SaveMapButton"), Qt::LeftButton);
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_TRUE(QFile::exists(TempPath(QStringLiteral("game.main.fnt"))));
+    EXPECT_TRUE(QFile::exists(TempPath(QStringLiteral("game.main.png"))));
+}
+
+TEST_F(TextToolsTest, ChoosingARowMovesTheEditWindowToTheGlyphAndTheLabelFollows)
+{
+    OpenGoodRom();
+    TGlyphMap map(FontSet::Main);
+    map.SetGlyph({U'x', 57, 3, 4, 0});
+    map.SetGlyph({U'y', 61, 2, 3, 0});
+    map.SetGlyph({U'z', 80, 2, 3, 0});
+    Maps().SetMap(FontSet::Main, map);
+    TGlyphMapWindow* window = OpenGlyphMap();
+    ASSERT_NE(window, nullptr);
+    auto* table = Find<QTableWidget>(window, "GlyphTable");
+    auto* label = Find<QLabel>(window, "EditWindowLabel");
+
+    for (bool italic : {true, false}) {
+        ASSERT_EQ(Form->Session().ItalicMode(), italic);
+        table->selectRow(0);   // x: font column 57 is strip column 50 in row 6 of both views
+        EXPECT_EQ(Form->Session().CurPos(), 50);
+        EXPECT_EQ(ScrollBar1->value(), 50);
+        EXPECT_EQ(label->text(), QStringLiteral("Edit window: x y"));   // font columns 57-66
+        table->selectRow(2);
+        EXPECT_EQ(Form->Session().CurPos(), 73);
+        EXPECT_EQ(label->text(), QStringLiteral("Edit window: z"));
+        table->clearSelection();
+        ToggleItalic();
+    }
+    ScrollTo(0);
+    EXPECT_EQ(label->text(), QStringLiteral("Edit window: "));
+}
+
+TEST_F(TextToolsTest, EditBoxMarksTheGlyphBoundariesOnlyWhenAMapIsLoaded)
+{
+    OpenGoodRom();
+    ExpectEditBoxMatchesState();   // no map: as always
+    TGlyphMap map(FontSet::Main);
+    map.SetGlyph({U'A', 9, 3, 4, 0});   // strip columns 2-4 in row 6
+    Maps().SetMap(FontSet::Main, map);
+    const TBitmap32& shown = EditPaintBox->Buffer();
+    // Cells are 50 wide: the lines are at x = 100 (left of cell 2) and 249
+    // (right of cell 4); in rows 0-1 the italic shift moves them by 2 cells.
+    const int bottom = CellCentre(0, 6).y(), top = CellCentre(0, 0).y();
+    EXPECT_EQ(shown.Pixel(100, bottom), GlyphMarkColor);
+    EXPECT_EQ(shown.Pixel(249, bottom), GlyphMarkColor);
+    EXPECT_NE(shown.Pixel(101, bottom), GlyphMarkColor);
+    EXPECT_EQ(shown.Pixel(200, top), GlyphMarkColor);
+    EXPECT_NE(shown.Pixel(100, top), GlyphMarkColor);
+    for (int code = 0; code < 16; ++code)
+        EXPECT_NE(GetColor(code) & 0xFFFFFFu, GlyphMarkColor & 0xFFFFFFu) << "code " << code;
+
+    Maps().History(FontSet::Main)->undo();
+    ExpectEditBoxMatchesState();
+}
+
+TEST_F(TextToolsTest, PreviewShowsTheLibrarysPixelsWithKerningMissingCharactersAndItalic)
+{
+    OpenGoodRom();
+    SetMainMap();
+    TTextPreviewWindow* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    // The field holds the window's focus (the offscreen platform may leave
+    // the main window active).
+    EXPECT_EQ(preview->focusWidget(), Find<QPlainTextEdit>(preview, "PreviewText"));
+    EXPECT_EQ(Find<QSpinBox>(preview, "PreviewScale")->value(), 2);
+    EXPECT_TRUE(Find<QCheckBox>(preview, "PreviewItalic")->isChecked());   // as the main window's
+
+    Find<QPlainTextEdit>(preview, "PreviewText")->setPlainText(QStringLiteral("AB\nBéA"));
+    const TPreviewPicture* picture = preview->Picture();
+    const std::vector<std::u32string> lines{U"AB", U"B\u00E9A"};
+    for (bool italic : {true, false}) {
+        Find<QCheckBox>(preview, "PreviewItalic")->setChecked(italic);
+        const TBitmap32 expected = RenderLines(*Maps().Map(FontSet::Main), Form->Session().CurrentPixels(FontSet::Main),
+                                               lines, TRenderOptions{italic, 2});
+        EXPECT_TRUE(FromQImage(picture->Picture()) == expected) << "italic " << italic;
+        // A 4 - 1 + B 3 = 6; B 3 + placeholder 5 + A 4 = 12; italic adds 2.
+        const int extra = italic ? 2 : 0;
+        EXPECT_EQ(picture->LineWidths(), (std::vector<int>{6 + extra, 12 + extra}));
+    }
+    EXPECT_EQ(Find<QLabel>(preview, "PreviewMissing")->text(), QStringLiteral("Not in the map: 'é' (line 2, column 2)"));
+
+    // What the widget shows is that picture, line by line.
+    const QImage shown = const_cast<TPreviewPicture*>(picture)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage rendered = picture->Picture().convertToFormat(QImage::Format_RGB32);
+    for (int k = 0; k < 2; ++k) {
+        const QRect at = picture->LineRect(k);
+        EXPECT_EQ(shown.copy(at), rendered.copy(0, k * 16, at.width(), at.height())) << "line " << k;
+    }
+}
+
+TEST_F(TextToolsTest, PreviewFollowsOnePaintedCellBeforeAnyApplyAndItsUndo)
+{
+    OpenGoodRom();
+    SetMainMap();
+    TTextPreviewWindow* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    Find<QPlainTextEdit>(preview, "PreviewText")->setPlainText(QStringLiteral("A"));
+    Find<QCheckBox>(preview, "PreviewItalic")->setChecked(false);
+
+    // Edit cell (0, 6) is font column 7, row 6: A's first column, bottom row;
+    // at scale 2 it is shown in picture pixels (0..1, 12..13).
+    const TColor32 before = Form->Session().Fonts().MainFontBitmap.Pixel(7, 6);
+    const int panel = (before & 0xFFFFFFu) == (Palette[1].Color & 0xFFFFFFu) ? 0 : 1;
+    PickPen(panel);
+    PaintCell(0, 6);
+    ASSERT_TRUE(Form->Session().FontModified());
+    ASSERT_EQ(Form->Session().Fonts().MainFontBitmap.Pixel(7, 6), before);   // not applied
+    const QImage& shown = preview->Picture()->Picture();
+    EXPECT_EQ(shown.pixel(1, 13) & 0xFFFFFFu, Palette[std::size_t(panel)].Color & 0xFFFFFFu);
+
+    Form->findChild<QAction*>(QStringLiteral("UndoKeys"))->trigger();
+    EXPECT_EQ(preview->Picture()->Picture().pixel(1, 13) & 0xFFFFFFu, before & 0xFFFFFFu);
+}
+
+TEST_F(TextToolsTest, WidthLimitMarksOnlyTheLinesPastIt)
+{
+    OpenGoodRom();
+    SetMainMap();
+    TTextPreviewWindow* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    Find<QCheckBox>(preview, "PreviewItalic")->setChecked(false);
+    Find<QPlainTextEdit>(preview, "PreviewText")->setPlainText(QStringLiteral("A\nAB"));   // 4 and 6 wide
+    Find<QSpinBox>(preview, "PreviewLimit")->setValue(5);
+    TPreviewPicture* picture = preview->Picture();
+    EXPECT_EQ(picture->LimitX(), TPreviewPicture::Margin + 10);
+
+    const QImage shown = picture->grab().toImage();
+    const QRgb red = qRgb(255, 0, 0);
+    EXPECT_NE(shown.pixel(picture->LimitX(), picture->LineRect(0).center().y()), red);
+    EXPECT_EQ(shown.pixel(picture->LimitX(), picture->LineRect(1).center().y()), red);
+
+    Find<QSpinBox>(preview, "PreviewLimit")->setValue(0);   // no limit, no mark
+    EXPECT_NE(picture->grab().toImage().pixel(picture->LimitX(), picture->LineRect(1).center().y()), red);
+}
+
+TEST_F(TextToolsTest, PreviewRemembersTextScaleAndLimitAndFollowsSetSwitchesAndMapEdits)
+{
+    OpenGoodRom();
+    SetMainMap();
+    TTextPreviewWindow* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    Find<QPlainTextEdit>(preview, "PreviewText")->setPlainText(QStringLiteral("BA"));
+    Find<QSpinBox>(preview, "PreviewScale")->setValue(3);
+    Find<QSpinBox>(preview, "PreviewLimit")->setValue(40);
+
+    Maps().SetGlyph(FontSet::Main, TGlyph{U'B', 11, 2, 9, 0});
+    EXPECT_EQ(preview->Picture()->LineWidths(), (std::vector<int>{9 + 4 + 2}));
+    FontSetCombobox->setCurrentIndex(1);
+    EXPECT_EQ(Find<QComboBox>(preview, "PreviewSet")->currentIndex(), 1);
+    EXPECT_TRUE(Find<QLabel>(preview, "PreviewNotice")->text().startsWith(QStringLiteral("No glyph map for Yellow")));
+
+    // Closing the main window closes its tool windows.
+    Form->close();
+    EXPECT_FALSE(preview->isVisible());
+
+    CreateWindow();
+    OpenGoodRom();
+    preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(Find<QPlainTextEdit>(preview, "PreviewText")->toPlainText(), QStringLiteral("BA"));
+    EXPECT_EQ(Find<QSpinBox>(preview, "PreviewScale")->value(), 3);
+    EXPECT_EQ(Find<QSpinBox>(preview, "PreviewLimit")->value(), 40);
+}
+
+} // namespace
