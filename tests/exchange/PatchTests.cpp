@@ -378,4 +378,65 @@ TEST_F(WritePatchTest, AnUnchangedRomGivesAPatchThatChangesNothing)
     ExpectBpsFooterAndSizes(bps, plain, patch);
 }
 
+// ---- WritePatchAgainst ------------------------------------------------------
+
+// The ROM being edited is a changed copy of a clean one: the patch must turn
+// the clean ROM into the saved image, bytes outside the fonts included.
+TEST_F(WritePatchTest, APatchAgainstACleanRomTurnsItIntoTheSavedImage)
+{
+    const Bytes clean = MakeRom(ReleaseMK(), DefaultRomSize, 50);
+    Bytes hack = clean;
+    hack[1000] ^= 0xFF;
+    hack.resize(hack.size() + 64, 0x11);  // and made longer
+    Open(hack);
+    Paint(FontSet::Yellow, 30, 2);
+    WriteBytes(Path("clean.rom").toStdString(), clean);
+
+    WritePatchAgainst(data, Path("clean.rom"), Path("fix.bps"), TPatchFormat::Bps);
+    WriteFont(data, Path("saved.rom"));
+    const Bytes saved = ReadBytes(Path("saved.rom").toStdString());
+    const Bytes bps = ReadBytes(Path("fix.bps").toStdString());
+    const TPatchFacts facts = TinyBps(clean, bps);
+    EXPECT_TRUE(facts.Target == saved);
+    ExpectBpsFooterAndSizes(facts, clean, bps);
+    EXPECT_TRUE(data.OpenedImage() == hack) << "Save Patch still starts from the ROM as opened";
+
+    // IPS cannot make the image longer: refused, nothing written.
+    try {
+        WritePatchAgainst(data, Path("clean.rom"), Path("fix.ips"), TPatchFormat::Ips);
+        ADD_FAILURE() << "an IPS patch between images of different sizes was written";
+    } catch (const EInputError& e) {
+        EXPECT_NE(std::string(e.what()).find("the clean ROM has 524288 bytes, the saved image 524352"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(Entries().contains(QStringLiteral("fix.ips")));
+}
+
+TEST_F(WritePatchTest, APatchBaseOfAnotherReleaseOrNoRomIsRefused)
+{
+    Open(MakeRom(ReleaseMK(), DefaultRomSize, 51));
+    WriteBytes(Path("g.rom").toStdString(), MakeRom(ReleaseG(), DefaultRomSize, 52));
+    WriteBytes(Path("junk.bin").toStdString(), Bytes(400, 0x41));
+    struct TCase {
+        const char* File;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"g.rom", "Cannot make a patch against \"g.rom\": it is release 472D3431333220, and the open ROM is release "
+                  "4D4B2D31353639."},
+        {"junk.bin", "Cannot make a patch against \"junk.bin\": it is no ROM image of a known release (400 bytes, "
+                     "serial 41414141414141 (\"AAAAAAA\"))."},
+    };
+    for (const TCase& c : cases) {
+        try {
+            WritePatchAgainst(data, Path(c.File), Path("fix.bps"), TPatchFormat::Bps);
+            ADD_FAILURE() << c.File << " was taken";
+        } catch (const EInputError& e) {
+            EXPECT_EQ(std::string(e.what()), c.Text);
+        }
+    }
+    EXPECT_THROW(ReadPatchBase(data, Path("missing.rom")), EFileError);
+    EXPECT_FALSE(Entries().contains(QStringLiteral("fix.bps")));
+}
+
 } // namespace

@@ -94,4 +94,30 @@ TEST(Palette, ColorHexNamesRedGreenBlue)
     EXPECT_EQ(ColorHex(0), "#000000");
 }
 
+// The nearest palette colour, worked by hand as sums of squared red, green
+// and blue differences to the ten colours above.
+TEST(Palette, NearestPaletteEntryTakesTheSmallestDistanceAndTheLowerCodeOnATie)
+{
+    struct TCase {
+        TColor32 Color;
+        int Code;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {Color32(0, 0, 254), 0, "1 from blue"},
+        {Color32(150, 60, 40, 0), 3, "330 from code 3; alpha plays no part"},
+        {Color32(16, 16, 17), 1, "801 from code 1 and from code 6: the lower code"},
+        {Color32(215, 81, 66), 3, "3746 from code 3 and from code 4: the lower code"},
+        {Color32(212, 48, 100), 3, "6894 from code 3 and from code 4"},
+        {Color32(255, 0, 255), 4, "magenta, code 2's colour: 44372 from code 4, 47158 from 8, 65025 from blue"},
+        {Color32(240, 240, 240), 15, "8 * 8 + 12 * 12 + 8 * 8 = 272 from code F"},
+        {Color32(240, 235, 116), 9, "5702 from code 9; codes C and F tie further away, at 13569"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(NearestPaletteEntry(c.Color).Code, c.Code) << ColorHex(c.Color) << ": " << c.Why;
+    // A palette colour is its own nearest.
+    for (const auto& e : kPalette)
+        EXPECT_EQ(NearestPaletteEntry(Color32(e.R, e.G, e.B)).Code, e.Code);
+}
+
 } // namespace

@@ -383,4 +383,25 @@ TEST_F(LoadOverGoodRom, RecognisedButShortIsRefused)
     EXPECT_EQ(data.RomImage.size(), needed);
 }
 
+// The refusal's second line: a file's size and what stands where a
+// release's serial would be (bytes 387-393).
+TEST(RomImage, AnUnrecognisedImageIsDescribedBySizeAndSerial)
+{
+    auto image = [](std::size_t size, const std::string& serial) {
+        std::vector<std::uint8_t> bytes(size, 0xFF);
+        for (std::size_t i = 0; i < serial.size() && SerialOffset + i < size; ++i)
+            bytes[SerialOffset + i] = std::uint8_t(serial[i]);
+        return bytes;
+    };
+    EXPECT_EQ(DescribeUnrecognisedImage({}), "0 bytes, too short to hold a serial");
+    EXPECT_EQ(DescribeUnrecognisedImage(image(387, "")), "387 bytes, too short to hold a serial");
+    EXPECT_EQ(DescribeUnrecognisedImage(image(390, "ABC")), "390 bytes, only the serial's first 3 bytes: 414243");
+    EXPECT_EQ(DescribeUnrecognisedImage(image(388, "A")), "388 bytes, only the serial's first 1 byte: 41");
+    EXPECT_EQ(DescribeUnrecognisedImage(image(524288, "ABCDEFG")), "524288 bytes, serial 41424344454647 (\"ABCDEFG\")");
+    EXPECT_EQ(DescribeUnrecognisedImage(image(394, "AB D FG")), "394 bytes, serial 41422044204647 (\"AB D FG\")");
+    // A byte that is no printable ASCII: the digits alone.
+    EXPECT_EQ(DescribeUnrecognisedImage(image(1000, std::string("ABC\x01" "EFG"))), "1000 bytes, serial 41424301454647");
+    EXPECT_EQ(DescribeUnrecognisedImage(image(1000, "")), "1000 bytes, serial FFFFFFFFFFFFFF");
+}
+
 } // namespace
