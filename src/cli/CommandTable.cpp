@@ -77,6 +77,9 @@ int Import(const TInvocation& call)
         targets.PatchFile = patch;
         targets.PatchFormat = *format;
     }
+    targets.PatchBase = call.Value(QStringLiteral("patch-base"));
+    if (targets.PatchBase && !patch)
+        throw TUsageError{QStringLiteral("--patch-base is only for a patch (--patch PATCH)")};
     return RunImport(call.Arguments()[0], call.Arguments()[1], targets, call.Io());
 }
 
@@ -199,11 +202,13 @@ const std::vector<TCommand>& CommandTable()
          {{"ROM PICTURE", "Writes both sets as one 392 x 14 picture: PICTURE.bmp (32-bit BMP, as the editor's Export "
                           "BMP) or PICTURE.png."}},
          Export},
-        {"import", "ROM PICTURE", {"o", "patch"},
+        {"import", "ROM PICTURE", {"o", "patch", "patch-base"},
          {{"ROM PICTURE -o OUT", "Copies the picture into ROM's font sets, as the editor's Import BMP does, and "
                                  "writes the whole ROM to OUT (OUT may be ROM itself)."},
           {"ROM PICTURE --patch P", "Writes a patch from ROM to the imported ROM instead: P.bps or P.ips. With -o as "
                                     "well, writes both."},
+          {"... --patch P --patch-base CLEAN", "The patch turns the ROM file CLEAN (the same release) into the "
+                                               "imported ROM instead of ROM itself."},
           {nullptr, "A colour without a code stops an import before anything is written."}},
          Import},
         {"glyphs", "ROM", {"o", "set", "chars", "cell", "gap", "space"},
@@ -239,6 +244,7 @@ const std::vector<TOption>& OptionTable()
          "import: the file to write the new ROM image to; glyphs: the map to write (.fnt); render: the picture to "
          "write (.png or .bmp)."},
         {{"patch"}, "PATCH", "import: the patch file to write (.bps or .ips)."},
+        {{"patch-base"}, "CLEAN", "import: the clean ROM the patch starts from (default: ROM)."},
         {{"set"}, "SET", "glyphs: the font set to find the glyphs in, main or yellow."},
         {{"chars"}, "TEXT", "glyphs: the characters of the glyphs, in strip order."},
         {{"cell"}, "N", "glyphs: take cells N columns wide instead of the runs between empty columns."},

@@ -275,8 +275,15 @@ int RunImport(const QString& romFile, const QString& pictureFile, const TImportT
 
         // The patch first: it is the output that can be refused (IPS past
         // 16 MiB), and then no ROM is written either.
-        if (targets.PatchFile)
-            OnFile(*targets.PatchFile, [&] { WritePatch(data, *targets.PatchFile, targets.PatchFormat); });
+        if (targets.PatchFile) {
+            if (targets.PatchBase) {
+                const auto base = OnFile(*targets.PatchBase, [&] { return ReadPatchBase(data, *targets.PatchBase); });
+                OnFile(*targets.PatchFile,
+                       [&] { WritePatchAgainst(data, base, *targets.PatchFile, targets.PatchFormat); });
+            } else {
+                OnFile(*targets.PatchFile, [&] { WritePatch(data, *targets.PatchFile, targets.PatchFormat); });
+            }
+        }
         if (targets.RomFile)
             OnFile(*targets.RomFile, [&] { WriteFont(data, *targets.RomFile); });
         if (!io.Quiet) {

@@ -36,6 +36,7 @@ struct TImportTargets {
     std::optional<QString> RomFile;
     std::optional<QString> PatchFile;
     TPatchFormat PatchFormat = TPatchFormat::Bps;  // of PatchFile, from its suffix
+    std::optional<QString> PatchBase;  // the clean ROM the patch starts from; ROM when none
 };
 
 // Copies the picture into ROM's sets and writes the targets; nothing is

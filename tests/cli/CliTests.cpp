@@ -597,6 +597,42 @@ TEST_F(QuillfontTest, ImportWritesTheLayoutBackAndPatchesThePlainImage)
     }
 }
 
+// --patch-base: the patch starts from another clean ROM of the same
+// release and gives exactly what -o writes; another release is refused and
+// nothing is written.
+TEST_F(QuillfontTest, PatchAgainstAChosenCleanRomTurnsItIntoTheImportedRom)
+{
+    const TRomOnDisk rom = MakeRomOnDisk(ReleaseMK(), false, TChecksum::Valid, 31);
+    const TRomOnDisk clean = MakeRomOnDisk(ReleaseMK(), false, TChecksum::Valid, 32);
+    const TRomOnDisk other = MakeRomOnDisk(ReleaseG(), false, TChecksum::Valid, 33);
+    ASSERT_FALSE(rom.Plain == clean.Plain);
+    WriteBytes(Path("game.rom").toStdString(), rom.File);
+    WriteBytes(Path("clean.rom").toStdString(), clean.File);
+    WriteBytes(Path("other.rom").toStdString(), other.File);
+    ASSERT_EQ(Quillfont({"export", Path("game.rom"), Path("fonts.png")}).Status, 0);
+
+    for (const char* patch : {"fix.bps", "fix.ips"}) {
+        SCOPED_TRACE(patch);
+        const QString patchPath = Path(QString::fromLatin1(patch));
+        const TRun run = Quillfont({"import", Path("game.rom"), Path("fonts.png"), "-o", Path("new.rom"), "--patch",
+                                    patchPath, "--patch-base", Path("clean.rom")});
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const Bytes saved = ReadBytes(Path("new.rom").toStdString());
+        EXPECT_TRUE(ApplyPatch(*PatchFormatOfName(patchPath), clean.Plain, ReadBytes(patchPath.toStdString())) == saved);
+    }
+
+    QFile::remove(Path("fix.bps"));
+    const TRun refused = Quillfont({"import", Path("game.rom"), Path("fonts.png"), "--patch", Path("fix.bps"),
+                                    "--patch-base", Path("other.rom")});
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_NE(refused.Err.find("other.rom"), std::string::npos) << refused.Err;
+    EXPECT_FALSE(QFileInfo::exists(Path("fix.bps")));
+    EXPECT_EQ(Quillfont({"import", Path("game.rom"), Path("fonts.png"), "-o", Path("x.rom"), "--patch-base",
+                         Path("clean.rom")}).Status,
+              1)
+        << "a base without a patch is a usage error";
+}
+
 TEST_F(QuillfontTest, RefusedImportsWithAPatchWriteNothing)
 {
     // A stray colour: status 3, neither the patch nor OUT.
