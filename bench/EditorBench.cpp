@@ -352,7 +352,7 @@ void BM_OpenRom(benchmark::State& state)
         }
     }
     SetPaintCounters(state, g_world->OverviewPaints, overviewBefore, g_world->EditPaints, editBefore);
-    if (!form.Session().Editing() || form.Session().Fonts().RomImage.size() != kRomSize)
+    if (!form.Session().Editing() || form.Session().Fonts().RomImage().size() != kRomSize)
         state.SkipWithError("the ROM was not opened");
     state.SetBytesProcessed(state.iterations() * std::int64_t(kRomSize));
 }

@@ -4,7 +4,7 @@
 // interleaved dump when it has that shape and its de-interleaved image's
 // serial is known (RomInput.h has a reference de-interleaver of its own).
 // Whatever the file, loading throws nothing but EInputError, and then or on
-// WrongRom leaves the fonts, offsets, layout and opened image alone. A
+// WrongRom leaves the data empty (the result says what the file holds). A
 // recognised image:
 //   * decodes every pixel to the colour of its stored code, and every
 //     decoded pixel has a code again;
@@ -32,9 +32,11 @@ namespace {
 bool StateUntouched(const TFontData& data)
 {
     const TFontData fresh;
-    return data.MainFontBitmap == fresh.MainFontBitmap && data.YellowFontBitmap == fresh.YellowFontBitmap
-           && data.MainFontOffset == fresh.MainFontOffset && data.YellowFontOffset == fresh.YellowFontOffset
-           && data.OpenedImage().empty() && data.Layout == TRomLayout::Plain && data.CopierHeader.empty()
+    return data.FontBitmap(FontSet::Main) == fresh.FontBitmap(FontSet::Main)
+           && data.FontBitmap(FontSet::Yellow) == fresh.FontBitmap(FontSet::Yellow)
+           && data.FontOffset(FontSet::Main) == fresh.FontOffset(FontSet::Main)
+           && data.FontOffset(FontSet::Yellow) == fresh.FontOffset(FontSet::Yellow) && data.RomImage().empty()
+           && data.OpenedImage().empty() && data.Layout() == TRomLayout::Plain && data.CopierHeader().empty()
            && !data.ChecksumValidAtOpen();
 }
 
@@ -55,9 +57,9 @@ void CheckDecodedPixels(const std::vector<std::uint8_t>& image, const TFontData&
 void CheckOneEdit(const TFontData& data, const std::vector<std::uint8_t>& image)
 {
     TFontData edited = data;
-    const std::size_t at = std::size_t(data.MainFontOffset);
+    const std::size_t at = std::size_t(data.FontOffset(FontSet::Main));
     const int code = (image[at] >> 4) == 1 ? 6 : 1;
-    edited.MainFontBitmap.SetPixel(0, 0, GetColor(code));
+    edited.FontBitmap(FontSet::Main).SetPixel(0, 0, GetColor(code));
     EncodeFontSets(edited);
 
     // Compared whole, not byte by byte: the fuzzer traces every comparison
@@ -69,7 +71,7 @@ void CheckOneEdit(const TFontData& data, const std::vector<std::uint8_t>& image)
         expected[398] = std::uint8_t(sum >> 8);
         expected[399] = std::uint8_t(sum & 0xFF);
     }
-    FUZZ_CHECK(edited.RomImage == expected);
+    FUZZ_CHECK(edited.RomImage() == expected);
 }
 
 } // namespace
@@ -93,61 +95,61 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     }
 
     TFontData data;
-    TLoadOutcome outcome;
+    TLoadResult result;
     try {
-        outcome = LoadFontFromImage(data, file);
+        result = LoadFontFromImage(data, file);
     } catch (const EInputError&) {
         // Recognised but too short for its fonts.
         FUZZ_CHECK(release != nullptr);
         FUZZ_CHECK(image.size() < fuzzrom::FontsEnd(*release));
-        FUZZ_CHECK(!data.RomLoaded);
+        FUZZ_CHECK(!data.Loaded());
         FUZZ_CHECK(StateUntouched(data));
         return 0;
     }
 
-    if (outcome == TLoadOutcome::WrongRom) {
+    if (result.Outcome == TLoadOutcome::WrongRom) {
         FUZZ_CHECK(release == nullptr);
-        FUZZ_CHECK(!data.RomLoaded);
-        FUZZ_CHECK(data.RomImage == file);
-        FUZZ_CHECK(data.RomSerial == ReadSerialText(file));
+        FUZZ_CHECK(!data.Loaded());
+        FUZZ_CHECK(result.Serial == ReadSerialText(file));
+        FUZZ_CHECK(result.Details == DescribeUnrecognisedImage(file));
         FUZZ_CHECK(StateUntouched(data));
         return 0;
     }
 
     FUZZ_CHECK(release != nullptr);
-    FUZZ_CHECK(data.RomLoaded);
-    FUZZ_CHECK(data.RomImage == image);
+    FUZZ_CHECK(data.Loaded());
+    FUZZ_CHECK(data.RomImage() == image);
     FUZZ_CHECK(data.OpenedImage() == image);
-    FUZZ_CHECK(data.RomSerial == ReadSerialText(image));
-    FUZZ_CHECK(data.Layout == (interleaved ? TRomLayout::Interleaved : TRomLayout::Plain));
-    FUZZ_CHECK(data.CopierHeader
+    FUZZ_CHECK(data.RomSerial() == ReadSerialText(image));
+    FUZZ_CHECK(data.Layout() == (interleaved ? TRomLayout::Interleaved : TRomLayout::Plain));
+    FUZZ_CHECK(data.CopierHeader()
                == (interleaved ? std::vector<std::uint8_t>(file.begin(), file.begin() + 512) : std::vector<std::uint8_t>()));
     FUZZ_CHECK(data.ChecksumValidAtOpen()
                == (fuzzrom::HasChecksum(image) && fuzzrom::StoredChecksum(image) == fuzzrom::Checksum(image)));
-    FUZZ_CHECK(data.MainFontOffset == release->MainFontOffset);
-    FUZZ_CHECK(data.YellowFontOffset == release->YellowFontOffset);
+    FUZZ_CHECK(data.FontOffset(FontSet::Main) == release->MainFontOffset);
+    FUZZ_CHECK(data.FontOffset(FontSet::Yellow) == release->YellowFontOffset);
     CheckDecodedPixels(image, data);
     FUZZ_CHECK(FindUncodedPixels(data).empty());
 
     // Saved with no edit.
     TFontData saved = data;
     EncodeFontSets(saved);
-    FUZZ_CHECK(saved.RomImage == image);
+    FUZZ_CHECK(saved.RomImage() == image);
     FUZZ_CHECK(RomFileBytes(saved) == file);
 
     // Exported, imported into blank sets, saved.
-    const TBitmap32 picture = BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap);
+    const TBitmap32 picture = BuildExchangePicture(data.FontBitmap(FontSet::Main), data.FontBitmap(FontSet::Yellow));
     FUZZ_CHECK(picture.Width() == ExchangeWidth && picture.Height() == ExchangeHeight);
     const TBitmap32 readBack = ReadPicture(EncodeBmp32(picture), "bmp", QtPictureDecoder());
     FUZZ_CHECK(readBack == picture);
     TFontData imported = data;
-    imported.MainFontBitmap.Clear(0);
-    imported.YellowFontBitmap.Clear(0);
-    CopyPictureIntoFontSets(readBack, imported.MainFontBitmap, imported.YellowFontBitmap);
-    FUZZ_CHECK(imported.MainFontBitmap == data.MainFontBitmap);
-    FUZZ_CHECK(imported.YellowFontBitmap == data.YellowFontBitmap);
+    imported.FontBitmap(FontSet::Main).Clear(0);
+    imported.FontBitmap(FontSet::Yellow).Clear(0);
+    CopyPictureIntoFontSets(readBack, imported.FontBitmap(FontSet::Main), imported.FontBitmap(FontSet::Yellow));
+    FUZZ_CHECK(imported.FontBitmap(FontSet::Main) == data.FontBitmap(FontSet::Main));
+    FUZZ_CHECK(imported.FontBitmap(FontSet::Yellow) == data.FontBitmap(FontSet::Yellow));
     EncodeFontSets(imported);
-    FUZZ_CHECK(imported.RomImage == image);
+    FUZZ_CHECK(imported.RomImage() == image);
 
     CheckOneEdit(data, image);
     return 0;

@@ -143,7 +143,7 @@ struct TFonts {
 
 TFonts FontsOf(const TFontData& data)
 {
-    return {data.MainFontBitmap, data.YellowFontBitmap};
+    return {data.FontBitmap(FontSet::Main), data.FontBitmap(FontSet::Yellow)};
 }
 
 class TSessionRun {
@@ -355,7 +355,7 @@ private:
         // they are now.
         const TFontData& fonts = session_.Fonts();
         FUZZ_CHECK(FileBytes(file)
-                   == EncodeBmp32(BuildExchangePicture(fonts.MainFontBitmap, fonts.YellowFontBitmap)));
+                   == EncodeBmp32(BuildExchangePicture(fonts.FontBitmap(FontSet::Main), fonts.FontBitmap(FontSet::Yellow))));
     }
 
     void Save()
@@ -385,7 +385,7 @@ private:
 
         // Opened again, the file holds the same codes.
         TFontData reopened;
-        FUZZ_CHECK(LoadFontFromImage(reopened, FileBytes(file)) == TLoadOutcome::Loaded);
+        FUZZ_CHECK(LoadFontFromImage(reopened, FileBytes(file)).Outcome == TLoadOutcome::Loaded);
         for (FontSet set : AllFontSets) {
             const TBitmap32& ours = session_.Fonts().FontBitmap(set);
             const TBitmap32& read = reopened.FontBitmap(set);

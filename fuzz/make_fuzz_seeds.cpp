@@ -62,7 +62,7 @@ TBitmap32 ExchangePictureOf(const TRelease& release, std::uint32_t seed)
 {
     TFontData data;
     LoadFontFromImage(data, MakeRom(release, DefaultRomSize, seed, TFontFill::AllCodes));
-    return BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap);
+    return BuildExchangePicture(data.FontBitmap(FontSet::Main), data.FontBitmap(FontSet::Yellow));
 }
 
 // How a seed GIF is stored: its screen around the image, the image's

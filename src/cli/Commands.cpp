@@ -85,9 +85,9 @@ auto OnFile(const QString& file, TStep&& step) -> decltype(step())
 // Loads ROM with `load` (LoadFont, the whole image; ReadFontSets, the sets
 // only); false (after the message) when it is no known release.
 bool LoadRom(TFontData& data, const QString& romFile, const TCommandOutput& io,
-             TLoadOutcome (*load)(TFontData&, const QString&) = LoadFont)
+             TLoadResult (*load)(TFontData&, const QString&) = LoadFont)
 {
-    if (OnFile(romFile, [&] { return load(data, romFile); }) == TLoadOutcome::Loaded)
+    if (OnFile(romFile, [&] { return load(data, romFile); }).Outcome == TLoadOutcome::Loaded)
         return true;
     Error(io, Local(romFile) + ": Wrong ROM!");
     return false;
@@ -187,12 +187,12 @@ int RunInfo(const QString& romFile, const TCommandOutput& io)
             return int(ExitDone);
 
         const std::vector<std::uint8_t>& image = data.OpenedImage();
-        const bool interleaved = data.Layout == TRomLayout::Interleaved;
+        const bool interleaved = data.Layout() == TRomLayout::Interleaved;
         Print(io.Out, "file: " + Local(romFile));
         Print(io.Out, std::string("layout: ") + (interleaved ? "interleaved" : "plain"));
         Print(io.Out, "size: " + std::to_string(image.size() + (interleaved ? CopierHeaderSize : 0)));
         Print(io.Out, "image-size: " + std::to_string(image.size()));
-        Print(io.Out, "serial: " + data.RomSerial);
+        Print(io.Out, "serial: " + data.RomSerial());
         Print(io.Out, "serial-text: " + SerialAsText(image));
         for (FontSet set : AllFontSets)
             Print(io.Out, SetKey(set) + "-offset: " + std::to_string(data.FontOffset(set)));
@@ -231,9 +231,10 @@ int RunExport(const QString& romFile, const QString& pictureFile, TPictureKind k
             return int(ExitRefused);
         OnFile(pictureFile, [&] {
             if (kind == TPictureKind::Bmp)
-                ExportBMP(data.MainFontBitmap, data.YellowFontBitmap, pictureFile);
+                ExportBMP(data.FontBitmap(FontSet::Main), data.FontBitmap(FontSet::Yellow), pictureFile);
             else
-                WritePngFile(pictureFile, BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap));
+                WritePngFile(pictureFile,
+                             BuildExchangePicture(data.FontBitmap(FontSet::Main), data.FontBitmap(FontSet::Yellow)));
         });
         if (!io.Quiet)
             Print(io.Out, "written: " + Local(pictureFile));
@@ -255,7 +256,7 @@ int RunImport(const QString& romFile, const QString& pictureFile, const TImportT
             Error(io, "note: " + Local(pictureFile) + " is " + std::to_string(picture.Width()) + " x "
                           + std::to_string(picture.Height()) + " pixels, not " + std::to_string(ExchangeWidth) + " x "
                           + std::to_string(ExchangeHeight) + "; font pixels it does not reach keep their values");
-        CopyPictureIntoFontSets(picture, data.MainFontBitmap, data.YellowFontBitmap);
+        CopyPictureIntoFontSets(picture, data.FontBitmap(FontSet::Main), data.FontBitmap(FontSet::Yellow));
 
         const std::vector<TUncodedPixel> uncoded = FindUncodedPixels(data);
         if (!uncoded.empty()) {
@@ -289,7 +290,7 @@ int RunImport(const QString& romFile, const QString& pictureFile, const TImportT
         if (!io.Quiet) {
             std::size_t changed = 0;
             for (std::size_t i = 0; i < data.OpenedImage().size(); ++i)
-                changed += data.OpenedImage()[i] != data.RomImage[i];
+                changed += data.OpenedImage()[i] != data.RomImage()[i];
             if (targets.RomFile)
                 Print(io.Out, "written: " + Local(*targets.RomFile));
             if (targets.PatchFile)

@@ -87,8 +87,8 @@ public:
     static TState Capture(const TEditSession& s)
     {
         const TEditorState& ed = s.editor_;
-        return {s.fonts_.MainFontBitmap, s.fonts_.YellowFontBitmap, ed.WorkStrip, ed.ActiveFontSet, ed.ItalicMode,
-                ed.CurPos, ed.FontModified};
+        return {s.fonts_.FontBitmap(FontSet::Main), s.fonts_.FontBitmap(FontSet::Yellow), ed.WorkStrip, ed.ActiveFontSet,
+                ed.ItalicMode, ed.CurPos, ed.FontModified};
     }
 
     void undo() override { Put(before_); }
@@ -103,8 +103,8 @@ private:
     void Put(const TState& s)
     {
         TEditorState& ed = session_.editor_;
-        session_.fonts_.MainFontBitmap = s.Main;
-        session_.fonts_.YellowFontBitmap = s.Yellow;
+        session_.fonts_.FontBitmap(FontSet::Main) = s.Main;
+        session_.fonts_.FontBitmap(FontSet::Yellow) = s.Yellow;
         session_.SetScene(s.Set, s.Italic);
         BuildStripFor(ed, session_.fonts_, s.Set);  // the strip's size and background
         ed.WorkStrip = s.Strip;
@@ -248,9 +248,9 @@ std::optional<TLoadOutcome> TEditSession::OpenRom(const QString& file)
     // Loaded into a fresh document, which replaces the open one only once
     // it was read and recognised.
     TFontData loaded;
-    if (LoadFont(loaded, file) == TLoadOutcome::WrongRom) {
-        refusedRom_ = QFileInfo(file).fileName() + QStringLiteral(": ")
-                      + QString::fromStdString(DescribeUnrecognisedImage(loaded.RomImage));
+    const TLoadResult result = LoadFont(loaded, file);
+    if (result.Outcome == TLoadOutcome::WrongRom) {
+        refusedRom_ = QFileInfo(file).fileName() + QStringLiteral(": ") + QString::fromStdString(result.Details);
         return TLoadOutcome::WrongRom;
     }
 
@@ -366,7 +366,7 @@ void TEditSession::ShowFontPixel(FontSet set, int column, int row)
 void TEditSession::ExportBmp(const QString& file)
 {
     ApplyChanges(editor_.ActiveFontSet);
-    ExportBMP(fonts_.MainFontBitmap, fonts_.YellowFontBitmap, file);
+    ExportBMP(fonts_.FontBitmap(FontSet::Main), fonts_.FontBitmap(FontSet::Yellow), file);
 }
 
 std::vector<TUncodedPixel> TEditSession::ImportBmp(const QString& file)
@@ -378,7 +378,7 @@ std::vector<TUncodedPixel> TEditSession::ImportBmp(const QString& file)
 
     const std::array<TBitmap32, 2> pixelsBefore{CurrentPixels(FontSet::Main), CurrentPixels(FontSet::Yellow)};
     TImportStep::TState before = TImportStep::Capture(*this);
-    CopyPictureIntoFontSets(picture, fonts_.MainFontBitmap, fonts_.YellowFontBitmap);
+    CopyPictureIntoFontSets(picture, fonts_.FontBitmap(FontSet::Main), fonts_.FontBitmap(FontSet::Yellow));
     SetScene(FontSet::Main, editor_.ItalicMode);
     InitEditor(FontSet::Main, 0);
 

@@ -341,22 +341,23 @@ void WriteCheckedPatch(const std::vector<std::uint8_t>& source, const std::vecto
 void WritePatch(TFontData& data, const QString& file, TPatchFormat format)
 {
     EncodeFontSets(data);
-    WriteCheckedPatch(data.OpenedImage(), data.RomImage, file, format, "the ROM as opened");
+    WriteCheckedPatch(data.OpenedImage(), data.RomImage(), file, format, "the ROM as opened");
 }
 
 std::vector<std::uint8_t> ReadPatchBase(const TFontData& data, const QString& cleanRom)
 {
     const std::string name = QFileInfo(cleanRom).fileName().toStdString();
     TFontData clean;
-    if (LoadFont(clean, cleanRom) == TLoadOutcome::WrongRom)
+    const TLoadResult result = LoadFont(clean, cleanRom);
+    if (result.Outcome == TLoadOutcome::WrongRom)
         throw EInputError("Cannot make a patch against \"" + name + "\": it is no ROM image of a known release ("
-                          + DescribeUnrecognisedImage(clean.RomImage) + ").");
-    const TRelease* open = FindRelease(data.RomSerial);
-    if (FindRelease(clean.RomSerial) != open)
-        throw EInputError("Cannot make a patch against \"" + name + "\": it is release " + clean.RomSerial
-                          + ", and the open ROM is release " + (open ? data.RomSerial : std::string("unknown"))
+                          + result.Details + ").");
+    const TRelease* open = data.Release();
+    if (clean.Release() != open)
+        throw EInputError("Cannot make a patch against \"" + name + "\": it is release " + clean.RomSerial()
+                          + ", and the open ROM is release " + (open ? data.RomSerial() : std::string("unknown"))
                           + ".");
-    return std::move(clean.RomImage);
+    return clean.OpenedImage();
 }
 
 void WritePatchAgainst(TFontData& data, const std::vector<std::uint8_t>& base, const QString& file,
@@ -365,12 +366,12 @@ void WritePatchAgainst(TFontData& data, const std::vector<std::uint8_t>& base, c
     EncodeFontSets(data);
     // The open ROM may have been made longer than the clean one; only BPS
     // can say so.
-    if (format == TPatchFormat::Ips && base.size() != data.RomImage.size())
+    if (format == TPatchFormat::Ips && base.size() != data.RomImage().size())
         throw EInputError("Cannot write the patch \"" + QFileInfo(file).absoluteFilePath().toStdString()
                           + "\". An IPS patch keeps the image's size, and the clean ROM has "
-                          + std::to_string(base.size()) + " bytes, the saved image " + std::to_string(data.RomImage.size())
+                          + std::to_string(base.size()) + " bytes, the saved image " + std::to_string(data.RomImage().size())
                           + ". Write a BPS patch instead.");
-    WriteCheckedPatch(base, data.RomImage, file, format, "the clean ROM");
+    WriteCheckedPatch(base, data.RomImage(), file, format, "the clean ROM");
 }
 
 void WritePatchAgainst(TFontData& data, const QString& cleanRom, const QString& file, TPatchFormat format)

@@ -86,57 +86,44 @@ void DecodeFontSet(const std::uint8_t* bytes, TBitmap32& bitmap)
     }
 }
 
-TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file)
+TLoadResult LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file)
 {
-    data.RomLoaded = false;
-    // The image as opened stays the last recognised file's until another is
-    // recognised: set aside (moved, not copied) before RomImage takes the file.
-    if (data.RomImageIsOpened) {
-        data.OpenedCopy = std::move(data.RomImage);
-        data.RomImageIsOpened = false;
-    }
-    data.RomImage = std::move(file);
-    data.RomSerial = ReadSerialText(data.RomImage);
+    // The whole new state is made in `next` and takes `data`'s place only
+    // once the file is recognised and holds its fonts.
+    TFontData next;
+    std::vector<std::uint8_t> image = std::move(file);
     // A plain image whose serial is known is taken as plain, whatever its
     // first bytes; only a file refused as plain may be a copier's dump.
-    TRomLayout layout = TRomLayout::Plain;
-    std::vector<std::uint8_t> header;
-    const TRelease* release = FindRelease(data.RomSerial);
-    if (!release && HasInterleavedShape(data.RomImage)) {
-        std::vector<std::uint8_t> plain = Deinterleave(data.RomImage);
+    const TRelease* release = FindRelease(ReadSerialText(image));
+    if (!release && HasInterleavedShape(image)) {
+        std::vector<std::uint8_t> plain = Deinterleave(image);
         release = FindRelease(ReadSerialText(plain));
         if (release) {
-            layout = TRomLayout::Interleaved;
-            header.assign(data.RomImage.begin(), data.RomImage.begin() + std::ptrdiff_t(CopierHeaderSize));
-            data.RomImage = std::move(plain);
-            data.RomSerial = ReadSerialText(data.RomImage);
+            next.layout_ = TRomLayout::Interleaved;
+            next.copierHeader_.assign(image.begin(), image.begin() + std::ptrdiff_t(CopierHeaderSize));
+            image = std::move(plain);
         }
     }
     if (!release)
-        return TLoadOutcome::WrongRom;
+        return {TLoadOutcome::WrongRom, ReadSerialText(image), DescribeUnrecognisedImage(image)};
 
-    if (data.RomImage.size() < FontsEnd(*release))
-        ThrowTooShort(data.RomSerial, data.RomImage.size(), FontsEnd(*release));
+    if (image.size() < FontsEnd(*release))
+        ThrowTooShort(std::string(release->Serial), image.size(), FontsEnd(*release));
 
-    data.MainFontOffset = release->MainFontOffset;
-    data.YellowFontOffset = release->YellowFontOffset;
-    DecodeFontSet(data.RomImage.data() + data.MainFontOffset, data.MainFontBitmap);
-    DecodeFontSet(data.RomImage.data() + data.YellowFontOffset, data.YellowFontBitmap);
-    data.OpenedCopy.clear();
-    data.RomImageIsOpened = true;
-    data.Layout = layout;
-    data.CopierHeader = std::move(header);
-    data.RomLoaded = true;
-    return TLoadOutcome::Loaded;
+    next.release_ = release;
+    for (FontSet set : AllFontSets)
+        DecodeFontSet(image.data() + release->FontOffset(set), next.FontBitmap(set));
+    next.opened_ = std::move(image);
+    data = std::move(next);
+    return {TLoadOutcome::Loaded, {}, {}};
 }
 
-TLoadOutcome LoadFont(TFontData& data, const QString& ROMFile)
+TLoadResult LoadFont(TFontData& data, const QString& ROMFile)
 {
-    data.RomLoaded = false;
     return LoadFontFromImage(data, ReadWholeFile(ROMFile, MaxRomFileSize));
 }
 
-TLoadOutcome ReadFontSets(TFontData& data, const QString& ROMFile)
+TLoadResult ReadFontSets(TFontData& data, const QString& ROMFile)
 {
     QFile file;
     const std::int64_t size = OpenForReading(file, ROMFile, MaxRomFileSize);
@@ -152,21 +139,19 @@ TLoadOutcome ReadFontSets(TFontData& data, const QString& ROMFile)
     if (std::size_t(size) < FontsEnd(*release))
         ThrowTooShort(std::string(release->Serial), std::size_t(size), FontsEnd(*release));
 
-    // Both areas are read before any bitmap changes.
+    // Both areas are read before anything changes.
     std::vector<std::uint8_t> areas[2];
     for (FontSet set : AllFontSets) {
         std::vector<std::uint8_t>& area = areas[int(set)];
         area.resize(std::size_t(FontSetLayout(set).Bytes));
         ReadAt(file, release->FontOffset(set), area.data(), area.size());
     }
-    data.RomLoaded = false;
-    data.RomSerial = std::string(release->Serial);
-    data.MainFontOffset = release->MainFontOffset;
-    data.YellowFontOffset = release->YellowFontOffset;
-    data.Layout = TRomLayout::Plain;
+    TFontData next;
+    next.release_ = release;
     for (FontSet set : AllFontSets)
-        DecodeFontSet(areas[int(set)].data(), data.FontBitmap(set));
-    return TLoadOutcome::Loaded;
+        DecodeFontSet(areas[int(set)].data(), next.FontBitmap(set));
+    data = std::move(next);
+    return {TLoadOutcome::Loaded, {}, {}};
 }
 
 void AppendUncodedPixels(FontSet set, const TBitmap32& bitmap, std::vector<TUncodedPixel>& found)
@@ -203,10 +188,10 @@ std::string UncodedPixelText(const TUncodedPixel& p, bool pairWithoutCode)
 // both sets inside it.
 void CheckEncodable(const TFontData& data)
 {
-    bool holdsSets = data.RomLoaded;
+    bool holdsSets = data.Loaded();
     for (FontSet set : AllFontSets)
         holdsSets = holdsSets && data.FontOffset(set) > 0
-                    && std::size_t(data.FontOffset(set)) + std::size_t(FontSetLayout(set).Bytes) <= data.RomImage.size();
+                    && std::size_t(data.FontOffset(set)) + std::size_t(FontSetLayout(set).Bytes) <= data.RomImage().size();
     if (!holdsSets)
         throw EInternalError("Cannot save: no recognised ROM image is open (internal error).");
 }
@@ -232,7 +217,7 @@ EUncodedPixel::EUncodedPixel(const EUncodedPixel& refusal, const std::string& li
 void EncodeFontSets(TFontData& data)
 {
     CheckEncodable(data);
-    std::vector<std::uint8_t> image = data.RomImage;
+    std::vector<std::uint8_t> image = data.RomImage();
     for (FontSet set : AllFontSets) {
         const TBitmap32& bmp = data.FontBitmap(set);
         const std::size_t offset = std::size_t(data.FontOffset(set));
@@ -253,18 +238,14 @@ void EncodeFontSets(TFontData& data)
     // come from a hack that does not use it.
     if (data.ChecksumValidAtOpen() && HasHeaderChecksum(image))
         StoreHeaderChecksum(image);
-    if (data.RomImageIsOpened) {
-        data.OpenedCopy = std::move(data.RomImage);
-        data.RomImageIsOpened = false;
-    }
-    data.RomImage = std::move(image);
+    data.SetWorkingImage(std::move(image));
 }
 
 std::vector<std::uint8_t> RomFileBytes(const TFontData& data)
 {
-    if (data.Layout == TRomLayout::Interleaved)
-        return Interleave(data.CopierHeader, data.RomImage);
-    return data.RomImage;
+    if (data.Layout() == TRomLayout::Interleaved)
+        return Interleave(data.CopierHeader(), data.RomImage());
+    return data.RomImage();
 }
 
 void WriteFont(TFontData& data, const QString& ROMFile)

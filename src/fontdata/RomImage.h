@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,42 +38,76 @@ const TRelease* FindRelease(std::string_view serialText);
 const TRelease& ReleaseMK();  // "4D4B2D31353639"
 const TRelease& ReleaseG();   // "472D3431333220"
 
-// The font data of the editor's state. Every field but RomImage, RomSerial
-// and RomLoaded belongs to the last recognised file and changes only when a
-// load recognises one.
-struct TFontData {
-    // The plain image: after a recognised load the image as read (an
-    // interleaved file de-interleaved); after an unrecognised one the file's
-    // bytes. Each save re-encodes the fonts (and the checksum, see
-    // EncodeFontSets) into it.
-    std::vector<std::uint8_t> RomImage;
-    // The plain image exactly as the last recognised load read it, kept
-    // apart once a save or another load replaced RomImage; until then
-    // RomImage is that image (RomImageIsOpened), so an open holds the ROM
-    // once. Read it through OpenedImage().
-    std::vector<std::uint8_t> OpenedCopy;
-    bool RomImageIsOpened = false;
-    TBitmap32 MainFontBitmap{392, FontHeight};
-    TBitmap32 YellowFontBitmap{368, FontHeight};
-    int MainFontOffset = 0;
-    int YellowFontOffset = 0;
-    std::string RomSerial;               // hex text of the last file's serial
-    bool RomLoaded = false;              // the last load recognised its file
-    TRomLayout Layout = TRomLayout::Plain;  // how the file holds the image
-    std::vector<std::uint8_t> CopierHeader;  // Interleaved: the file's 512 header bytes; Plain: empty
+enum class TLoadOutcome { Loaded, WrongRom };
 
-    TBitmap32& FontBitmap(FontSet set) { return set == FontSet::Main ? MainFontBitmap : YellowFontBitmap; }
-    const TBitmap32& FontBitmap(FontSet set) const { return set == FontSet::Main ? MainFontBitmap : YellowFontBitmap; }
-    int FontOffset(FontSet set) const { return set == FontSet::Main ? MainFontOffset : YellowFontOffset; }
-    // The plain image exactly as the last recognised load read it; saves
-    // never change it. Every patch is made from it.
-    const std::vector<std::uint8_t>& OpenedImage() const { return RomImageIsOpened ? RomImage : OpenedCopy; }
-    // The header checksum matched the image as opened (worked out when a
-    // save or a report needs it, not at every open).
-    bool ChecksumValidAtOpen() const { return HeaderChecksumValid(OpenedImage()); }
+// What a load gives back. After WrongRom it says what the refused file holds
+// (for the refusal's texts), since the refusal leaves the TFontData as it was.
+struct TLoadResult {
+    TLoadOutcome Outcome = TLoadOutcome::Loaded;
+    std::string Serial;   // WrongRom: ReadSerialText of the file's plain reading; else empty
+    std::string Details;  // WrongRom: DescribeUnrecognisedImage of the file; else empty
 };
 
-enum class TLoadOutcome { Loaded, WrongRom };
+class TFontData;
+TLoadResult LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file);
+TLoadResult ReadFontSets(TFontData& data, const QString& ROMFile);
+void EncodeFontSets(TFontData& data);
+
+// The font data of the editor's state: either empty (nothing recognised; a
+// default-constructed one) or one recognised load, whose release, layout,
+// bitmaps and images all belong to the same file. A refused load leaves it
+// as it was. Only the loads and the encode change anything but the bitmaps'
+// pixels.
+class TFontData {
+public:
+    // A load recognised its file (the bitmaps hold its sets).
+    bool Loaded() const { return release_ != nullptr; }
+    // The recognised release; nullptr while empty.
+    const TRelease* Release() const { return release_; }
+    // The release's serial as hex text; empty while empty.
+    std::string RomSerial() const { return release_ ? std::string(release_->Serial) : std::string(); }
+    // Where the set starts in the plain image; 0 while empty.
+    int FontOffset(FontSet set) const { return release_ ? release_->FontOffset(set) : 0; }
+    TRomLayout Layout() const { return layout_; }
+    // Interleaved: the file's 512 header bytes; Plain: empty.
+    const std::vector<std::uint8_t>& CopierHeader() const { return copierHeader_; }
+
+    // Column x, row y of a set's bitmap is that set's pixel; the bitmaps are
+    // FontSetLayout(set).Width x FontHeight.
+    TBitmap32& FontBitmap(FontSet set) { return bitmaps_[int(set)]; }
+    const TBitmap32& FontBitmap(FontSet set) const { return bitmaps_[int(set)]; }
+
+    // The working plain image: the image as opened (an interleaved file
+    // de-interleaved) until a save, then what the last save encoded. Empty
+    // while empty, and after ReadFontSets' plain read, which reads no image.
+    const std::vector<std::uint8_t>& RomImage() const { return saved_ ? *saved_ : opened_; }
+    // The plain image exactly as the load read it; saves never change it.
+    // Every patch is made from it.
+    const std::vector<std::uint8_t>& OpenedImage() const { return opened_; }
+    // The header checksum matched the image as opened (worked out when a
+    // save or a report needs it, not at every open).
+    bool ChecksumValidAtOpen() const { return HeaderChecksumValid(opened_); }
+
+private:
+    friend TLoadResult LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file);
+    friend TLoadResult ReadFontSets(TFontData& data, const QString& ROMFile);
+    friend void EncodeFontSets(TFontData& data);
+
+    // Makes `image` the working image; the image as opened stays apart.
+    void SetWorkingImage(std::vector<std::uint8_t> image) { saved_ = std::move(image); }
+
+    const TRelease* release_ = nullptr;
+    TRomLayout layout_ = TRomLayout::Plain;
+    std::vector<std::uint8_t> copierHeader_;
+    TBitmap32 bitmaps_[2]{{FontSetLayout(FontSet::Main).Width, FontHeight},
+                          {FontSetLayout(FontSet::Yellow).Width, FontHeight}};
+    // The image as opened, and the working image once a save made one: until
+    // then the working image is the opened one, so an open holds the ROM once.
+    std::vector<std::uint8_t> opened_;
+    std::optional<std::vector<std::uint8_t>> saved_;
+};
+
+
 
 // Serial text of an image: two upper-case hex digits a byte, as many as the
 // image holds of the 7 (so a short file gives a short, unmatched text).
@@ -81,13 +116,12 @@ std::string ReadSerialText(const std::vector<std::uint8_t>& image);
 // Takes `file` as the bytes of a ROM file and loads it: as a plain image when
 // its serial names a release; otherwise, when it has the interleaved shape
 // (RomLayout.h) and its de-interleaved image's serial names a release, as
-// that image. Then both sets are decoded, the image as opened, Layout and
-// CopierHeader are set, and RomLoaded becomes true. WrongRom when
-// neither is recognised: then only RomImage (the file's bytes) and RomSerial
-// (of the plain reading) change. A recognised image too short to hold both
-// sets throws EInputError and changes nothing else but RomImage and
-// RomSerial either.
-TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file);
+// that image. Then `data` becomes that load: the release, both sets decoded,
+// the image as opened, Layout and CopierHeader. WrongRom when neither is
+// recognised, with the file's serial and description in the result. A
+// recognised image too short to hold both sets throws EInputError. A
+// refusal of either kind leaves `data` as it was.
+TLoadResult LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file);
 
 // What a file that no load recognises holds, for the refusal's second line:
 // its size and the 7 bytes where a release's serial stands, as hex digits
@@ -99,19 +133,17 @@ TLoadOutcome LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file);
 std::string DescribeUnrecognisedImage(const std::vector<std::uint8_t>& file);
 
 // Reads the file whole and loads it as LoadFontFromImage does. A file that
-// cannot be read throws EFileError before anything but RomLoaded (false)
-// changes.
-TLoadOutcome LoadFont(TFontData& data, const QString& ROMFile);
+// cannot be read throws EFileError and leaves `data` as it was.
+TLoadResult LoadFont(TFontData& data, const QString& ROMFile);
 
 // What reading the fonts out of a file needs (quillfont export): both sets
 // decoded, with LoadFont's outcomes and errors. Of a plain image only the
 // serial and the two font areas are read, about 3 KB whatever the file's
 // size; any other file is loaded whole by LoadFont, a copier's dump
-// included. After a plain read RomLoaded stays false (no image was read that
-// a save could encode into) and RomImage is left as it was; a plain file it
-// refuses (too short for its fonts, unreadable) leaves everything, the
-// serial included, as it was.
-TLoadOutcome ReadFontSets(TFontData& data, const QString& ROMFile);
+// included. A plain read is a recognised load without its image: RomImage
+// and OpenedImage are empty, so a save of it is refused (EInternalError).
+// Every refusal leaves `data` as it was.
+TLoadResult ReadFontSets(TFontData& data, const QString& ROMFile);
 
 // Decodes `layout.Bytes` packed bytes into a bitmap of the set's size.
 void DecodeFontSet(const std::uint8_t* bytes, TBitmap32& bitmap);
@@ -145,9 +177,9 @@ public:
 // Encodes both bitmaps into RomImage at the recognised offsets and, when the
 // header checksum was valid at open, stores the recomputed checksum; when it
 // was not, those two bytes stay as they are. A pixel without a code throws
-// EUncodedPixel for the first such pixel in storage order; state no
-// recognised load leaves (RomLoaded false, an image that does not hold both
-// sets) throws EInternalError. On a throw RomImage is left as it was.
+// EUncodedPixel for the first such pixel in storage order; data without an
+// image that holds both sets (empty, or ReadFontSets' plain read) throws
+// EInternalError. On a throw RomImage is left as it was.
 void EncodeFontSets(TFontData& data);
 
 // The bytes of the ROM file for RomImage as it stands, in the file's layout:

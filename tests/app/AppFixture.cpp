@@ -158,10 +158,10 @@ void AppFixture::PaintCell(int column, int row)
 TEditorSnapshot AppFixture::Snapshot() const
 {
     TEditorSnapshot s;
-    s.MainFont = Form->Session().Fonts().MainFontBitmap;
-    s.YellowFont = Form->Session().Fonts().YellowFontBitmap;
+    s.MainFont = Form->Session().Fonts().FontBitmap(FontSet::Main);
+    s.YellowFont = Form->Session().Fonts().FontBitmap(FontSet::Yellow);
     s.WorkStrip = Form->Session().WorkStrip();
-    s.RomImage = Form->Session().Fonts().RomImage;
+    s.RomImage = Form->Session().Fonts().RomImage();
     s.CurPos = Form->Session().CurPos();
     s.ActiveFontSet = int(Form->Session().ActiveFontSet());
     s.FontModified = Form->Session().FontModified();

@@ -22,17 +22,17 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         OpenGoodRom();
-        ASSERT_TRUE(Form->Session().Fonts().RomLoaded);
+        ASSERT_TRUE(Form->Session().Fonts().Loaded());
     }
 
     // Both sets of another generated ROM as an exchange picture file.
     QString WriteOtherFontsPicture(TFontData& other)
     {
-        EXPECT_EQ(LoadFontFromImage(other, MakeRom(ReleaseG(), DefaultRomSize, 991)), TLoadOutcome::Loaded);
-        EXPECT_FALSE(other.MainFontBitmap == Form->Session().Fonts().MainFontBitmap);
-        EXPECT_FALSE(other.YellowFontBitmap == Form->Session().Fonts().YellowFontBitmap);
+        EXPECT_EQ(LoadFontFromImage(other, MakeRom(ReleaseG(), DefaultRomSize, 991)).Outcome, TLoadOutcome::Loaded);
+        EXPECT_FALSE(other.FontBitmap(FontSet::Main) == Form->Session().Fonts().FontBitmap(FontSet::Main));
+        EXPECT_FALSE(other.FontBitmap(FontSet::Yellow) == Form->Session().Fonts().FontBitmap(FontSet::Yellow));
         return WriteTempFile(QStringLiteral("other.bmp"),
-                             EncodeBmp32(BuildExchangePicture(other.MainFontBitmap, other.YellowFontBitmap)));
+                             EncodeBmp32(BuildExchangePicture(other.FontBitmap(FontSet::Main), other.FontBitmap(FontSet::Yellow))));
     }
 
     void Import(const std::optional<QString>& file)
@@ -86,8 +86,8 @@ TEST_F(ExchangeWindowTest, ImportWhileEditingYellowReturnsToMainAtColumnZero)
 
     ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join('\n').toStdString();
     ExpectBmpDialog(false);
-    EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == other.MainFontBitmap);
-    EXPECT_TRUE(Form->Session().Fonts().YellowFontBitmap == other.YellowFontBitmap) << "the Yellow painting was dropped";
+    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Main) == other.FontBitmap(FontSet::Main));
+    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Yellow) == other.FontBitmap(FontSet::Yellow)) << "the Yellow painting was dropped";
     EXPECT_EQ(Form->Session().ActiveFontSet(), FontSet::Main);
     EXPECT_EQ(FontSetCombobox->currentIndex(), 0);
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Main"));
@@ -97,7 +97,7 @@ TEST_F(ExchangeWindowTest, ImportWhileEditingYellowReturnsToMainAtColumnZero)
     EXPECT_EQ(Form->Session().WorkStrip().Width(), 383);
     EXPECT_EQ(Form->Session().StripBackColor(), FontSetLayout(FontSet::Main).BackColor);
     // Italic row 6 is not sheared: strip column 0 is font column 7.
-    EXPECT_EQ(Form->Session().WorkStrip().Pixel(0, 6), other.MainFontBitmap.Pixel(7, 6));
+    EXPECT_EQ(Form->Session().WorkStrip().Pixel(0, 6), other.FontBitmap(FontSet::Main).Pixel(7, 6));
     EXPECT_FALSE(Form->Session().FontModified());
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
@@ -137,20 +137,20 @@ TEST_F(ExchangeWindowTest, ConfirmedExportAppliesTheStripFirst)
 {
     ASSERT_NO_FATAL_FAILURE(PaintInYellow());
     const TColor32 pen = Form->Session().PenColor();
-    const TBitmap32 mainBefore = Form->Session().Fonts().MainFontBitmap;
+    const TBitmap32 mainBefore = Form->Session().Fonts().FontBitmap(FontSet::Main);
     const QString file = TempPath(QStringLiteral("fonts.bmp"));
 
     Export(file);
 
     ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join('\n').toStdString();
     // Yellow italic row 5: font column = strip column + 7.
-    EXPECT_EQ(Form->Session().Fonts().YellowFontBitmap.Pixel(40 + 2 + 7, 5), pen);
-    EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == mainBefore);
+    EXPECT_EQ(Form->Session().Fonts().FontBitmap(FontSet::Yellow).Pixel(40 + 2 + 7, 5), pen);
+    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Main) == mainBefore);
     EXPECT_TRUE(Form->Session().FontModified()) << "the export keeps FontModified";
     EXPECT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
     EXPECT_EQ(QFileInfo(file).size(), 22006);
     const TBitmap32 written = LoadPictureFile(file);
-    EXPECT_TRUE(written == BuildExchangePicture(Form->Session().Fonts().MainFontBitmap, Form->Session().Fonts().YellowFontBitmap));
+    EXPECT_TRUE(written == BuildExchangePicture(Form->Session().Fonts().FontBitmap(FontSet::Main), Form->Session().Fonts().FontBitmap(FontSet::Yellow)));
 }
 
 // An import that fails shows its error and changes nothing.
@@ -208,13 +208,13 @@ INSTANTIATE_TEST_SUITE_P(
 // them is refused and the file on disk stays as it was.
 TEST_F(ExchangeWindowTest, SaveAfterImportingAColorWithoutCodeKeepsTheOpenedFile)
 {
-    TBitmap32 main = Form->Session().Fonts().MainFontBitmap;
+    TBitmap32 main = Form->Session().Fonts().FontBitmap(FontSet::Main);
     main.SetPixel(20, 3, Color32(1, 2, 3));
     const QString picture = WriteTempFile(QStringLiteral("odd.bmp"),
-                                          EncodeBmp32(BuildExchangePicture(main, Form->Session().Fonts().YellowFontBitmap)));
+                                          EncodeBmp32(BuildExchangePicture(main, Form->Session().Fonts().FontBitmap(FontSet::Yellow))));
     Import(picture);
     ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join('\n').toStdString();
-    ASSERT_EQ(Form->Session().Fonts().MainFontBitmap.Pixel(20, 3), Color32(1, 2, 3));
+    ASSERT_EQ(Form->Session().Fonts().FontBitmap(FontSet::Main).Pixel(20, 3), Color32(1, 2, 3));
 
     SaveRomAs(RomPath);
 

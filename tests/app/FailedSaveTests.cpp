@@ -368,7 +368,7 @@ void FailedSave::RunWindowRow(const TFailedSaveCase& c)
     // The file the user is about to replace: the ROM as opened, or the
     // fonts as they were exported before this session's painting.
     const std::vector<std::uint8_t> oldBytes =
-        save ? RomBytes : EncodeBmp32(BuildExchangePicture(Form->Session().Fonts().MainFontBitmap, Form->Session().Fonts().YellowFontBitmap));
+        save ? RomBytes : EncodeBmp32(BuildExchangePicture(Form->Session().Fonts().FontBitmap(FontSet::Main), Form->Session().Fonts().FontBitmap(FontSet::Yellow)));
 
     // Painting, still only in the work strip. A good write of it first:
     // that applies the strip (and, for the ROM, encodes the image), so the

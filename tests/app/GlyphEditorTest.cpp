@@ -26,7 +26,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         OpenGoodRom();
-        ASSERT_TRUE(Form->Session().Fonts().RomLoaded);
+        ASSERT_TRUE(Form->Session().Fonts().Loaded());
         ASSERT_EQ(EditPaintBox->size(), QSize(500, 300));
     }
 
@@ -56,7 +56,7 @@ TEST_F(GlyphEditorTest, ClickPaintsTheCellOnceAndSetsFontModified)
     const int panel = PanelNotIn({StripPixel(3, 2)});
     PickPen(panel);
     const TBitmap32 before = Form->Session().WorkStrip();
-    const TBitmap32 fontBefore = Form->Session().Fonts().MainFontBitmap;
+    const TBitmap32 fontBefore = Form->Session().Fonts().FontBitmap(FontSet::Main);
     ASSERT_FALSE(Form->Session().FontModified());
 
     PaintCell(3, 2);
@@ -65,7 +65,7 @@ TEST_F(GlyphEditorTest, ClickPaintsTheCellOnceAndSetsFontModified)
     EXPECT_TRUE(Form->Session().WorkStrip() == StripWith(before, {{3, 2, pen}}));
     EXPECT_TRUE(Form->Session().FontModified());
     EXPECT_FALSE(Form->Session().MouseDrawing());
-    EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == fontBefore) << "painting goes to the strip only";
+    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Main) == fontBefore) << "painting goes to the strip only";
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 }
@@ -325,7 +325,7 @@ TEST_P(SetSwitchTest, OpensTheNewSetAtColumnZeroWithMainHoldingWhatWasPainted)
     ScrollTo(30);
     const int panel = PanelNotIn({StripPixel(4, 5)});
     const TColor32 pen = Palette[std::size_t(panel)].Color;
-    const TBitmap32 fontBefore = Form->Session().Fonts().MainFontBitmap;
+    const TBitmap32 fontBefore = Form->Session().Fonts().FontBitmap(FontSet::Main);
     if (painted) {
         PickPen(panel);
         PaintCell(4, 5);
@@ -337,7 +337,7 @@ TEST_P(SetSwitchTest, OpensTheNewSetAtColumnZeroWithMainHoldingWhatWasPainted)
     TBitmap32 expectedFont = fontBefore;
     if (painted)
         expectedFont.SetPixel(30 + 4 + 7, 5, pen);  // italic row 5: font column = strip column + 7
-    EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == expectedFont);
+    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Main) == expectedFont);
     EXPECT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Yellow"));
     EXPECT_EQ(Form->Session().CurPos(), 0);
@@ -347,7 +347,7 @@ TEST_P(SetSwitchTest, OpensTheNewSetAtColumnZeroWithMainHoldingWhatWasPainted)
     EXPECT_EQ(Form->Session().StripBackColor(), FontSetLayout(FontSet::Yellow).BackColor);
     EXPECT_FALSE(Form->Session().FontModified());
     // Yellow row 4 is not sheared: strip column 0 is font column 7.
-    EXPECT_EQ(Form->Session().WorkStrip().Pixel(0, 4), Form->Session().Fonts().YellowFontBitmap.Pixel(7, 4));
+    EXPECT_EQ(Form->Session().WorkStrip().Pixel(0, 4), Form->Session().Fonts().FontBitmap(FontSet::Yellow).Pixel(7, 4));
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 }
@@ -394,7 +394,7 @@ TEST_P(SelectorInputTest, SwitchesOnlyWhenTheItemChanges)
     } else {
         EXPECT_EQ(Form->Session().CurPos(), 0);
         EXPECT_EQ(Form->Session().WorkStrip().Width(), 360);
-        EXPECT_FALSE(Form->Session().Fonts().MainFontBitmap == before.MainFont) << "the painting was applied";
+        EXPECT_FALSE(Form->Session().Fonts().FontBitmap(FontSet::Main) == before.MainFont) << "the painting was applied";
     }
 }
 
@@ -414,13 +414,13 @@ TEST_F(GlyphEditorTest, SaveAppliesTheStripEvenWhenItsDialogIsCancelled)
     const int panel = PanelNotIn({StripPixel(7, 3)});
     PickPen(panel);
     PaintCell(7, 3);
-    const TBitmap32 fontBefore = Form->Session().Fonts().MainFontBitmap;
+    const TBitmap32 fontBefore = Form->Session().Fonts().FontBitmap(FontSet::Main);
 
     SaveRomAs(std::nullopt);
 
     TBitmap32 expected = fontBefore;
     expected.SetPixel(50 + 7 + 7, 3, Palette[std::size_t(panel)].Color);
-    EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == expected);
+    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Main) == expected);
     EXPECT_TRUE(Form->Session().FontModified());
     EXPECT_TRUE(Dialogs->Errors.isEmpty());
     EXPECT_EQ(QDir(TempDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("game.rom")})

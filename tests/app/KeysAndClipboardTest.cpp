@@ -388,12 +388,12 @@ TEST_F(KeysTest, SavePatchWritesWhatTurnsTheOpenedRomIntoTheSavedOne)
 TEST_F(KeysTest, ImportOfColorsOutsideThePaletteSaysHowManyAndWhereAndPatchIsRefused)
 {
     OpenGoodRom();
-    TBitmap32 main = Form->Session().Fonts().MainFontBitmap;
+    TBitmap32 main = Form->Session().Fonts().FontBitmap(FontSet::Main);
     main.SetPixel(30, 4, Color32(1, 2, 3));
     main.SetPixel(31, 4, Color32(1, 2, 3));
     main.SetPixel(200, 0, Color32(9, 9, 9));
     const QString picture = TempPath(QStringLiteral("stray.bmp"));
-    ExportBMP(main, Form->Session().Fonts().YellowFontBitmap, picture);
+    ExportBMP(main, Form->Session().Fonts().FontBitmap(FontSet::Yellow), picture);
     Dialogs->OpenAnswers.push_back(picture);
     ImportBMP1->trigger();
     ASSERT_EQ(Dialogs->Messages.size(), 1);

@@ -59,7 +59,7 @@ protected:
     // A picture file of the opened fonts with `pixels` put in.
     QString PictureWith(const std::vector<TPlaced>& pixels, const QString& name = QStringLiteral("stray.bmp"))
     {
-        TBitmap32 main = S().Fonts().MainFontBitmap, yellow = S().Fonts().YellowFontBitmap;
+        TBitmap32 main = S().Fonts().FontBitmap(FontSet::Main), yellow = S().Fonts().FontBitmap(FontSet::Yellow);
         for (const TPlaced& p : pixels)
             (p.Set == FontSet::Main ? main : yellow).SetPixel(p.Column, p.Row, p.Color);
         return WriteTempFile(name, EncodeBmp32(BuildExchangePicture(main, yellow)));

@@ -285,12 +285,12 @@ TEST_F(TextToolsTest, PreviewFollowsOnePaintedCellBeforeAnyApplyAndItsUndo)
 
     // Edit cell (0, 6) is font column 7, row 6: A's first column, bottom row;
     // at scale 2 it is shown in picture pixels (0..1, 12..13).
-    const TColor32 before = Form->Session().Fonts().MainFontBitmap.Pixel(7, 6);
+    const TColor32 before = Form->Session().Fonts().FontBitmap(FontSet::Main).Pixel(7, 6);
     const int panel = (before & 0xFFFFFFu) == (Palette[1].Color & 0xFFFFFFu) ? 0 : 1;
     PickPen(panel);
     PaintCell(0, 6);
     ASSERT_TRUE(Form->Session().FontModified());
-    ASSERT_EQ(Form->Session().Fonts().MainFontBitmap.Pixel(7, 6), before);   // not applied
+    ASSERT_EQ(Form->Session().Fonts().FontBitmap(FontSet::Main).Pixel(7, 6), before);   // not applied
     const QImage& shown = preview->Picture()->Picture();
     EXPECT_EQ(shown.pixel(1, 13) & 0xFFFFFFu, Palette[std::size_t(panel)].Color & 0xFFFFFFu);
 

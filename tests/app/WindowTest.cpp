@@ -115,14 +115,14 @@ TEST_P(WindowStateTest, StartOpenAndCloseFollowTheStateTable)
     ASSERT_EQ(Dialogs->Requests.size(), 1u);
     EXPECT_EQ(Dialogs->Requests[0].Name, QStringLiteral("OpenDialog1"));
     EXPECT_TRUE(Dialogs->Requests[0].Filter.isEmpty());
-    EXPECT_TRUE(Form->Session().Fonts().RomLoaded);
+    EXPECT_TRUE(Form->Session().Fonts().Loaded());
     ExpectState(true);
     expectSelectorAndItalic();
 
     Close();
     ExpectState(false);
     expectSelectorAndItalic();
-    EXPECT_TRUE(Form->Session().Fonts().RomLoaded) << "Close ROM clears nothing";
+    EXPECT_TRUE(Form->Session().Fonts().Loaded()) << "Close ROM clears nothing";
     EXPECT_TRUE(Dialogs->Messages.isEmpty());
     EXPECT_TRUE(Dialogs->Errors.isEmpty());
 }
@@ -169,7 +169,7 @@ TEST_F(WindowTest, CancelledOpenDialogChangesNothing)
     EXPECT_EQ(Dialogs->Requests.size(), 1u);
     ExpectState(false);
     ExpectSameEditor(before, Snapshot());
-    EXPECT_FALSE(Form->Session().Fonts().RomLoaded);
+    EXPECT_FALSE(Form->Session().Fonts().Loaded());
     EXPECT_TRUE(Dialogs->Messages.isEmpty());
     EXPECT_TRUE(Dialogs->Errors.isEmpty());
 }
@@ -229,7 +229,7 @@ TEST_P(RefusedOpenTest, StaysInNoRomStateWithTheFontsOfTheLastGoodFile)
     EXPECT_TRUE(before.YellowFont == after.YellowFont);
     EXPECT_TRUE(before.WorkStrip == after.WorkStrip);
     EXPECT_TRUE(before.RomImage == after.RomImage);
-    EXPECT_EQ(Form->Session().Fonts().MainFontOffset, Release->MainFontOffset);
+    EXPECT_EQ(Form->Session().Fonts().FontOffset(FontSet::Main), Release->MainFontOffset);
     EXPECT_EQ(after.SelectorIndex, 1);
     EXPECT_EQ(after.ActiveFontSet, 1);
     if (GetParam().WrongRom) {
@@ -288,7 +288,7 @@ TEST_F(WindowTest, ReopenKeepsTheUprightView)
     EXPECT_EQ(ScrollBar1->maximum(), 372);
     // Upright: strip column x is font column x + 7 in every row.
     for (int y = 0; y < FontHeight; ++y)
-        EXPECT_EQ(Form->Session().WorkStrip().Pixel(0, y), Form->Session().Fonts().MainFontBitmap.Pixel(7, y)) << "row " << y;
+        EXPECT_EQ(Form->Session().WorkStrip().Pixel(0, y), Form->Session().Fonts().FontBitmap(FontSet::Main).Pixel(7, y)) << "row " << y;
 }
 
 // ---- Save ROM -------------------------------------------------------------------
@@ -307,7 +307,7 @@ TEST_P(UneditedSaveTest, WritesTheOpenedFileByteForByte)
     const std::vector<std::uint8_t> rom = MakeRom(GetParam().Release(), DefaultRomSize, 77, GetParam().Fill);
     const QString opened = WriteTempFile(QStringLiteral("in.rom"), rom);
     OpenRom(opened);
-    ASSERT_TRUE(Form->Session().Fonts().RomLoaded);
+    ASSERT_TRUE(Form->Session().Fonts().Loaded());
 
     const QString saved = TempPath(QStringLiteral("out.rom"));
     SaveRomAs(saved);
@@ -355,8 +355,8 @@ TEST_F(WindowTest, InterleavedDumpOpensAndSavesInItsOwnLayout)
     OpenRom(path);
     ASSERT_TRUE(Form->Session().Editing()) << Dialogs->Messages.join(QLatin1Char(' ')).toStdString();
     TFontData fromPlain;
-    ASSERT_EQ(LoadFontFromImage(fromPlain, plain), TLoadOutcome::Loaded);
-    EXPECT_TRUE(Form->Session().Fonts().MainFontBitmap == fromPlain.MainFontBitmap);
+    ASSERT_EQ(LoadFontFromImage(fromPlain, plain).Outcome, TLoadOutcome::Loaded);
+    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Main) == fromPlain.FontBitmap(FontSet::Main));
 
     ToggleItalic();  // upright: strip column x is font column x + 7
     const int code = FontNibble(plain, *Release, FontSet::Main, 7 + 4, 2) == 3 ? 7 : 3;

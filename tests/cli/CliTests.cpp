@@ -65,7 +65,7 @@ int CountLines(const std::string& text, const std::string& prefix)
 TFontData Decoded(const Bytes& rom)
 {
     TFontData data;
-    EXPECT_EQ(LoadFontFromImage(data, rom), TLoadOutcome::Loaded);
+    EXPECT_EQ(LoadFontFromImage(data, rom).Outcome, TLoadOutcome::Loaded);
     return data;
 }
 
@@ -243,7 +243,7 @@ TEST_F(QuillfontTest, ExportWritesTheLibrarysPictureAsBmpAndPng)
         SCOPED_TRACE(std::string(release->Serial));
         const Bytes rom = WriteRom("game.rom", *release, 21);
         const TFontData data = Decoded(rom);
-        const TBitmap32 picture = BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap);
+        const TBitmap32 picture = BuildExchangePicture(data.FontBitmap(FontSet::Main), data.FontBitmap(FontSet::Yellow));
 
         for (const char* name : {"fonts.bmp", "FONTS.BMP"}) {
             const TRun run = Quillfont({"export", Path("game.rom"), Path(name)});
@@ -388,7 +388,7 @@ TEST_F(QuillfontTest, ACopyAloneReadsAndWritesPicturesWithoutADisplay)
 
     const Bytes rom = WriteRom("game.rom", ReleaseG(), 61);
     const TFontData data = Decoded(rom);
-    const TBitmap32 picture = BuildExchangePicture(data.MainFontBitmap, data.YellowFontBitmap);
+    const TBitmap32 picture = BuildExchangePicture(data.FontBitmap(FontSet::Main), data.FontBitmap(FontSet::Yellow));
 
     const TRun exported = Quillfont({"export", Path("game.rom"), Path("fonts.png")}, launch);
     ASSERT_EQ(exported.Status, 0) << exported.Err;

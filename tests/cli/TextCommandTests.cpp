@@ -175,7 +175,7 @@ TEST_F(TextCommandTest, GlyphsWritesTheMapAndItsPagePictureAndSaysWhenCountsDiff
          {}},
     };
     TFontData data;
-    ASSERT_EQ(LoadFontFromImage(data, rom_), TLoadOutcome::Loaded);
+    ASSERT_EQ(LoadFontFromImage(data, rom_).Outcome, TLoadOutcome::Loaded);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         for (const QString& name : {QStringLiteral("map.fnt"), QStringLiteral("map.png")})

@@ -116,13 +116,13 @@ TEST_P(SessionRules, EndInTheirSceneAndApplyAsTheRulesSay)
     const int fontColumn = FontColumn(30 + 3, 5);
     Click(3, 5, panel);
     ASSERT_TRUE(Ed().FontModified());
-    ASSERT_NE(session.Fonts().MainFontBitmap.Pixel(fontColumn, 5), Palette[std::size_t(panel)].Color)
+    ASSERT_NE(session.Fonts().FontBitmap(FontSet::Main).Pixel(fontColumn, 5), Palette[std::size_t(panel)].Color)
         << "painting reaches the set only when applied";
 
     c.Actions(session);
 
     ExpectScene(c.Set, c.Italic, c.CurPos);
-    EXPECT_EQ(session.Fonts().MainFontBitmap.Pixel(fontColumn, 5) == Palette[std::size_t(panel)].Color,
+    EXPECT_EQ(session.Fonts().FontBitmap(FontSet::Main).Pixel(fontColumn, 5) == Palette[std::size_t(panel)].Color,
               c.MainHoldsThePaint);
     // Whatever happened, a save would see the paint.
     EXPECT_EQ(session.CurrentPixels(FontSet::Main).Pixel(fontColumn, 5), Palette[std::size_t(panel)].Color);
@@ -160,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SessionRules, ::testing::ValuesIn(kRules),
 TEST_F(EditSessionTest, SetSwitchWithoutPaintingIsNoStepAndKeepsBothSetsAsOpened)
 {
     session.SelectFontSet(FontSet::Yellow);
-    EXPECT_TRUE(session.Fonts().MainFontBitmap == opened.MainFontBitmap);
+    EXPECT_TRUE(session.Fonts().FontBitmap(FontSet::Main) == opened.FontBitmap(FontSet::Main));
     session.SelectFontSet(FontSet::Main);
-    EXPECT_TRUE(session.Fonts().YellowFontBitmap == opened.YellowFontBitmap);
+    EXPECT_TRUE(session.Fonts().FontBitmap(FontSet::Yellow) == opened.FontBitmap(FontSet::Yellow));
     EXPECT_EQ(session.History()->count(), 0);
     EXPECT_FALSE(session.Modified());
 }
@@ -170,11 +170,11 @@ TEST_F(EditSessionTest, SetSwitchWithoutPaintingIsNoStepAndKeepsBothSetsAsOpened
 TEST_F(EditSessionTest, ImportReturnsToMainAtZeroAndDropsUnappliedPainting)
 {
     // An export of the opened fonts with one Yellow pixel changed.
-    TBitmap32 yellow = opened.YellowFontBitmap;
+    TBitmap32 yellow = opened.FontBitmap(FontSet::Yellow);
     const TColor32 newColor = Palette[std::size_t(PanelNotIn({yellow.Pixel(40, 2)}))].Color;
     yellow.SetPixel(40, 2, newColor);
     const QString picture = Path("fonts.bmp");
-    ExportBMP(opened.MainFontBitmap, yellow, picture);
+    ExportBMP(opened.FontBitmap(FontSet::Main), yellow, picture);
 
     session.SelectFontSet(FontSet::Yellow);
     session.SetItalic(false);
@@ -186,8 +186,8 @@ TEST_F(EditSessionTest, ImportReturnsToMainAtZeroAndDropsUnappliedPainting)
 
     ExpectScene(FontSet::Main, false, 0);
     EXPECT_FALSE(Ed().FontModified());
-    EXPECT_TRUE(session.Fonts().MainFontBitmap == opened.MainFontBitmap);
-    EXPECT_TRUE(session.Fonts().YellowFontBitmap == yellow) << "the Yellow painting is dropped";
+    EXPECT_TRUE(session.Fonts().FontBitmap(FontSet::Main) == opened.FontBitmap(FontSet::Main));
+    EXPECT_TRUE(session.Fonts().FontBitmap(FontSet::Yellow) == yellow) << "the Yellow painting is dropped";
     EXPECT_EQ(session.History()->count(), 2);  // the click and the import
 }
 
@@ -211,11 +211,11 @@ TEST_F(EditSessionTest, RefusedOpensLeaveTheDocumentAsItWas)
     EXPECT_THROW(session.OpenRom(Path("missing.rom")), EEditorError);
 
     EXPECT_FALSE(session.Editing());
-    EXPECT_TRUE(session.Fonts().RomImage == before.RomImage);
-    EXPECT_TRUE(session.Fonts().MainFontBitmap == before.MainFontBitmap);
-    EXPECT_TRUE(session.Fonts().YellowFontBitmap == before.YellowFontBitmap);
-    EXPECT_EQ(session.Fonts().MainFontOffset, before.MainFontOffset);
-    EXPECT_EQ(session.Fonts().RomSerial, before.RomSerial);
+    EXPECT_TRUE(session.Fonts().RomImage() == before.RomImage());
+    EXPECT_TRUE(session.Fonts().FontBitmap(FontSet::Main) == before.FontBitmap(FontSet::Main));
+    EXPECT_TRUE(session.Fonts().FontBitmap(FontSet::Yellow) == before.FontBitmap(FontSet::Yellow));
+    EXPECT_EQ(session.Fonts().FontOffset(FontSet::Main), before.FontOffset(FontSet::Main));
+    EXPECT_EQ(session.Fonts().RomSerial(), before.RomSerial());
     EXPECT_TRUE(Ed().WorkStrip() == strip);
     EXPECT_EQ(Ed().CurPos(), 12);
 }
@@ -268,8 +268,8 @@ TEST_F(EditSessionTest, StrokeUndoneWhileAnotherSetIsShownBringsItsSceneBack)
     session.Undo();
     ExpectScene(FontSet::Main, true, 25);
     EXPECT_TRUE(Ed().WorkStrip() == before);
-    EXPECT_TRUE(session.CurrentPixels(FontSet::Main) == opened.MainFontBitmap);
-    EXPECT_TRUE(session.CurrentPixels(FontSet::Yellow) == opened.YellowFontBitmap);
+    EXPECT_TRUE(session.CurrentPixels(FontSet::Main) == opened.FontBitmap(FontSet::Main));
+    EXPECT_TRUE(session.CurrentPixels(FontSet::Yellow) == opened.FontBitmap(FontSet::Yellow));
     ASSERT_EQ(viewSpy.count(), 1);
     EXPECT_EQ(viewSpy[0][0].value<FontSet>(), FontSet::Main);
     EXPECT_TRUE(viewSpy[0][1].toBool());
@@ -287,7 +287,7 @@ TEST_F(EditSessionTest, StrokeUndoneWhileAnotherSetIsShownBringsItsSceneBack)
 
 TEST_F(EditSessionTest, ImportIsOneStepForBothSetsAndItsScene)
 {
-    TBitmap32 main = opened.MainFontBitmap, yellow = opened.YellowFontBitmap;
+    TBitmap32 main = opened.FontBitmap(FontSet::Main), yellow = opened.FontBitmap(FontSet::Yellow);
     main.Clear(Palette[2].Color);
     yellow.Clear(Palette[3].Color);
     const QString picture = Path("new.bmp");
@@ -308,14 +308,14 @@ TEST_F(EditSessionTest, ImportIsOneStepForBothSetsAndItsScene)
     ExpectScene(FontSet::Yellow, false, 77);
     EXPECT_TRUE(Ed().WorkStrip() == strip) << "the unapplied painting comes back";
     EXPECT_TRUE(Ed().FontModified());
-    EXPECT_TRUE(session.Fonts().MainFontBitmap == fontsBefore.MainFontBitmap);
-    EXPECT_TRUE(session.Fonts().YellowFontBitmap == fontsBefore.YellowFontBitmap);
+    EXPECT_TRUE(session.Fonts().FontBitmap(FontSet::Main) == fontsBefore.FontBitmap(FontSet::Main));
+    EXPECT_TRUE(session.Fonts().FontBitmap(FontSet::Yellow) == fontsBefore.FontBitmap(FontSet::Yellow));
 
     session.Redo();
     ExpectScene(FontSet::Main, false, 0);
     EXPECT_FALSE(Ed().FontModified());
-    EXPECT_TRUE(session.Fonts().MainFontBitmap == main);
-    EXPECT_TRUE(session.Fonts().YellowFontBitmap == yellow);
+    EXPECT_TRUE(session.Fonts().FontBitmap(FontSet::Main) == main);
+    EXPECT_TRUE(session.Fonts().FontBitmap(FontSet::Yellow) == yellow);
 
     // An import of what the document already holds is no step.
     const QString same = Path("same.bmp");
@@ -380,7 +380,7 @@ TEST_F(EditSessionTest, OpenAndCloseClearTheHistory)
     ASSERT_EQ(session.OpenRom(romPath), TLoadOutcome::Loaded);
     EXPECT_EQ(session.History()->count(), 0);
     session.Undo();
-    EXPECT_TRUE(session.Fonts().MainFontBitmap == opened.MainFontBitmap);
+    EXPECT_TRUE(session.Fonts().FontBitmap(FontSet::Main) == opened.FontBitmap(FontSet::Main));
 }
 
 TEST_F(EditSessionTest, ModifiedFollowsSaveAndUndoToTheSavedState)
@@ -428,8 +428,8 @@ TEST_F(EditSessionTest, UndoAllReturnsTheOpenedFonts)
 
     while (session.History()->canUndo())
         session.Undo();
-    EXPECT_TRUE(session.CurrentPixels(FontSet::Main) == opened.MainFontBitmap);
-    EXPECT_TRUE(session.CurrentPixels(FontSet::Yellow) == opened.YellowFontBitmap);
+    EXPECT_TRUE(session.CurrentPixels(FontSet::Main) == opened.FontBitmap(FontSet::Main));
+    EXPECT_TRUE(session.CurrentPixels(FontSet::Yellow) == opened.FontBitmap(FontSet::Yellow));
     EXPECT_FALSE(session.Modified());
 }
 
@@ -585,10 +585,10 @@ TEST_F(EditSessionTest, ScrollByMovesAndClamps)
 TEST_F(EditSessionTest, RefusedSaveMovesTheEditWindowToThePixel)
 {
     // Main column 150, row 1 gets a colour without a code through an import.
-    TBitmap32 main = opened.MainFontBitmap;
+    TBitmap32 main = opened.FontBitmap(FontSet::Main);
     main.SetPixel(150, 1, Color32(1, 2, 3));
     const QString picture = Path("stray.bmp");
-    ExportBMP(main, opened.YellowFontBitmap, picture);
+    ExportBMP(main, opened.FontBitmap(FontSet::Yellow), picture);
     const std::vector<TUncodedPixel> uncoded = session.ImportBmp(picture);
     ASSERT_EQ(uncoded.size(), 1u);
     EXPECT_EQ(uncoded[0].Column, 150);

@@ -48,7 +48,7 @@ protected:
     // written by our own BMP writer, which keeps every colour).
     void ImportWith(const std::vector<TPlaced>& pixels)
     {
-        TBitmap32 main = session.Fonts().MainFontBitmap, yellow = session.Fonts().YellowFontBitmap;
+        TBitmap32 main = session.Fonts().FontBitmap(FontSet::Main), yellow = session.Fonts().FontBitmap(FontSet::Yellow);
         for (const TPlaced& p : pixels)
             (p.Set == FontSet::Main ? main : yellow).SetPixel(p.Column, p.Row, p.Color);
         const QString picture = dir.filePath(QStringLiteral("stray.bmp"));

@@ -217,7 +217,7 @@ TEST_F(SessionSignalsTest, CurrentPixelsHoldUnappliedPaintingAsAnExportWritesIt)
     Click(4, 1, Changing(4, 1));  // italic row 1: font column 50 + 4 + 7 - 2
     const TColor32 painted = session.PenColor();
     ASSERT_TRUE(session.FontModified());
-    EXPECT_NE(session.Fonts().MainFontBitmap.Pixel(59, 1), painted) << "the set does not hold it yet";
+    EXPECT_NE(session.Fonts().FontBitmap(FontSet::Main).Pixel(59, 1), painted) << "the set does not hold it yet";
 
     const TBitmap32 main = session.CurrentPixels(FontSet::Main);
     const TBitmap32 yellow = session.CurrentPixels(FontSet::Yellow);

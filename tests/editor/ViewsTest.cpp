@@ -36,7 +36,7 @@ class Views : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fonts.MainFontBitmap = NoiseBitmap(392, 7, 1);
+        fonts.FontBitmap(FontSet::Main) = NoiseBitmap(392, 7, 1);
         ed.ItalicMode = true;
         BuildStripFor(ed, fonts, FontSet::Main);
         ASSERT_EQ(ed.WorkStrip.Width(), 383);

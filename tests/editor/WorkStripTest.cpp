@@ -94,7 +94,7 @@ TEST_P(StripGeometry, SizeBackgroundScrollAndContent)
     EXPECT_EQ(CurPosMax(ed), g.ScrollMax);
     EXPECT_EQ(ed.StripBackColor, g.Back);
 
-    const TBitmap32& font = g.Yellow ? fonts.YellowFontBitmap : fonts.MainFontBitmap;
+    const TBitmap32& font = g.Yellow ? fonts.FontBitmap(FontSet::Yellow) : fonts.FontBitmap(FontSet::Main);
     int margins = 0;
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < g.Width; ++x) {
@@ -115,19 +115,19 @@ TEST_P(StripGeometry, BuildThenApplyChangesNoFontPixel)
 {
     const TGeometryCase& g = GetParam();
     FillNoise(fonts, 17);
-    const TBitmap32 main = fonts.MainFontBitmap, yellow = fonts.YellowFontBitmap;
+    const TBitmap32 main = fonts.FontBitmap(FontSet::Main), yellow = fonts.FontBitmap(FontSet::Yellow);
     ed.ItalicMode = g.Italic;
     BuildStripFor(ed, fonts, g.Set);
     ApplyStripTo(ed, fonts, g.Set);
-    EXPECT_TRUE(fonts.MainFontBitmap == main);
-    EXPECT_TRUE(fonts.YellowFontBitmap == yellow);
+    EXPECT_TRUE(fonts.FontBitmap(FontSet::Main) == main);
+    EXPECT_TRUE(fonts.FontBitmap(FontSet::Yellow) == yellow);
 }
 
 TEST_P(StripGeometry, ApplyWritesExactlyTheHeldColumns)
 {
     const TGeometryCase& g = GetParam();
     FillNoise(fonts, 18);
-    const TBitmap32 main = fonts.MainFontBitmap, yellow = fonts.YellowFontBitmap;
+    const TBitmap32 main = fonts.FontBitmap(FontSet::Main), yellow = fonts.FontBitmap(FontSet::Yellow);
     ed.ItalicMode = g.Italic;
     BuildStripFor(ed, fonts, g.Set);
     const TColor32 paint = Color32(1, 2, 3, 4);
@@ -135,8 +135,8 @@ TEST_P(StripGeometry, ApplyWritesExactlyTheHeldColumns)
     ApplyStripTo(ed, fonts, g.Set);
 
     const TBitmap32& before = g.Yellow ? yellow : main;
-    const TBitmap32& after = g.Yellow ? fonts.YellowFontBitmap : fonts.MainFontBitmap;
-    EXPECT_TRUE((g.Yellow ? fonts.MainFontBitmap : fonts.YellowFontBitmap) == (g.Yellow ? main : yellow))
+    const TBitmap32& after = g.Yellow ? fonts.FontBitmap(FontSet::Yellow) : fonts.FontBitmap(FontSet::Main);
+    EXPECT_TRUE((g.Yellow ? fonts.FontBitmap(FontSet::Main) : fonts.FontBitmap(FontSet::Yellow)) == (g.Yellow ? main : yellow))
         << "the other set was written";
     int written = 0;
     for (int y = 0; y < 7; ++y)
@@ -163,7 +163,7 @@ TEST(WorkStrip, MainItalicPlacesFontColumn100)
     TEditorState ed;
     ed.ItalicMode = true;
     BuildStripFor(ed, fonts, FontSet::Main);
-    const TBitmap32& font = fonts.MainFontBitmap;
+    const TBitmap32& font = fonts.FontBitmap(FontSet::Main);
     const TBitmap32& strip = ed.WorkStrip;
     EXPECT_EQ(strip.Pixel(95, 0), font.Pixel(100, 0));
     EXPECT_EQ(strip.Pixel(95, 1), font.Pixel(100, 1));
@@ -214,7 +214,7 @@ TEST_P(PaintAndApply, ReachesOnlyItsFontPixel)
     TEditorState ed;
     ed.ItalicMode = c.Italic;
     BuildStripFor(ed, fonts, c.Set);
-    const TBitmap32 main = fonts.MainFontBitmap, yellow = fonts.YellowFontBitmap;
+    const TBitmap32 main = fonts.FontBitmap(FontSet::Main), yellow = fonts.FontBitmap(FontSet::Yellow);
 
     ed.CurPos = c.CurPos;
     ed.HoverX = c.HoverX;
@@ -245,14 +245,14 @@ TEST(WorkStrip, PaintOnEveryItalicMarginReachesNoFontPixel)
 {
     TFontData fonts;
     FillNoise(fonts, 6);
-    const TBitmap32 main = fonts.MainFontBitmap;
+    const TBitmap32 main = fonts.FontBitmap(FontSet::Main);
     TEditorState ed;
     ed.ItalicMode = true;
     BuildStripFor(ed, fonts, FontSet::Main);
     for (const auto& [x, y] : kMainItalicMargins)
         ed.WorkStrip.SetPixel(x, y, Color32(9, 9, 9));
     ApplyStripTo(ed, fonts, FontSet::Main);
-    EXPECT_TRUE(fonts.MainFontBitmap == main);
+    EXPECT_TRUE(fonts.FontBitmap(FontSet::Main) == main);
 }
 
 TEST(Editing, PaintWithoutHoverCellWritesNothingButMarksModified)

@@ -128,7 +128,7 @@ TColor32 PatternColor(int x, int y)
 TFontData LoadedFonts(std::uint32_t seed)
 {
     TFontData data;
-    if (LoadFontFromImage(data, MakeRom(ReleaseMK(), DefaultRomSize, seed)) != TLoadOutcome::Loaded)
+    if (LoadFontFromImage(data, MakeRom(ReleaseMK(), DefaultRomSize, seed)).Outcome != TLoadOutcome::Loaded)
         ADD_FAILURE() << "the generated ROM was not recognised";
     return data;
 }
@@ -147,7 +147,7 @@ protected:
 TEST_F(ExchangeTest, ExportedFileHasTheFixedHeaderAndLength)
 {
     const TFontData fonts = LoadedFonts(1);
-    ExportBMP(fonts.MainFontBitmap, fonts.YellowFontBitmap, Path("out.bmp"));
+    ExportBMP(fonts.FontBitmap(FontSet::Main), fonts.FontBitmap(FontSet::Yellow), Path("out.bmp"));
     const Bytes file = ReadBytes(StdPath("out.bmp"));
 
     Bytes expected = {0x42, 0x4D, 0xF6, 0x55, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00,
@@ -156,16 +156,16 @@ TEST_F(ExchangeTest, ExportedFileHasTheFixedHeaderAndLength)
     expected.resize(54, 0x00);  // then sixteen 00
     ASSERT_EQ(file.size(), 22006u);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 54), expected);
-    EXPECT_EQ(EncodeBmp32(BuildExchangePicture(fonts.MainFontBitmap, fonts.YellowFontBitmap)), file);
+    EXPECT_EQ(EncodeBmp32(BuildExchangePicture(fonts.FontBitmap(FontSet::Main), fonts.FontBitmap(FontSet::Yellow))), file);
 }
 
 TEST_F(ExchangeTest, ExportedPixelsAreBlueGreenRedAlphaTopRowFirst)
 {
     TFontData fonts = LoadedFonts(2);
-    fonts.MainFontBitmap.SetPixel(5, 3, GetColor(0));
-    fonts.YellowFontBitmap.SetPixel(367, 6, GetColor(0));
-    fonts.MainFontBitmap.SetPixel(391, 0, Color32(0x11, 0x22, 0x33, 0x45));
-    ExportBMP(fonts.MainFontBitmap, fonts.YellowFontBitmap, Path("out.bmp"));
+    fonts.FontBitmap(FontSet::Main).SetPixel(5, 3, GetColor(0));
+    fonts.FontBitmap(FontSet::Yellow).SetPixel(367, 6, GetColor(0));
+    fonts.FontBitmap(FontSet::Main).SetPixel(391, 0, Color32(0x11, 0x22, 0x33, 0x45));
+    ExportBMP(fonts.FontBitmap(FontSet::Main), fonts.FontBitmap(FontSet::Yellow), Path("out.bmp"));
     const Bytes file = ReadBytes(StdPath("out.bmp"));
     ASSERT_EQ(file.size(), 22006u);
 
@@ -194,7 +194,7 @@ TEST_F(ExchangeTest, FailedExportThrowsCannotCreateFile)
 {
     const TFontData fonts = LoadedFonts(3);
     try {
-        ExportBMP(fonts.MainFontBitmap, fonts.YellowFontBitmap, Path("missing-folder/out.bmp"));
+        ExportBMP(fonts.FontBitmap(FontSet::Main), fonts.FontBitmap(FontSet::Yellow), Path("missing-folder/out.bmp"));
         FAIL() << "no exception";
     } catch (const EFileError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"", 0), 0u) << e.what();
@@ -206,20 +206,20 @@ TEST_F(ExchangeTest, FailedExportThrowsCannotCreateFile)
 TEST_F(ExchangeTest, ExportThenImportKeepsEveryByte)
 {
     TFontData fonts = LoadedFonts(4);
-    FillRandom(fonts.MainFontBitmap, 40);
-    FillRandom(fonts.YellowFontBitmap, 41);
-    fonts.MainFontBitmap.SetPixel(0, 0, Color32(1, 2, 3, 0));
-    fonts.MainFontBitmap.SetPixel(1, 0, Color32(1, 2, 3, 1));
-    fonts.YellowFontBitmap.SetPixel(367, 6, Color32(200, 100, 50, 127));
-    const TBitmap32 main = fonts.MainFontBitmap;
-    const TBitmap32 yellow = fonts.YellowFontBitmap;
+    FillRandom(fonts.FontBitmap(FontSet::Main), 40);
+    FillRandom(fonts.FontBitmap(FontSet::Yellow), 41);
+    fonts.FontBitmap(FontSet::Main).SetPixel(0, 0, Color32(1, 2, 3, 0));
+    fonts.FontBitmap(FontSet::Main).SetPixel(1, 0, Color32(1, 2, 3, 1));
+    fonts.FontBitmap(FontSet::Yellow).SetPixel(367, 6, Color32(200, 100, 50, 127));
+    const TBitmap32 main = fonts.FontBitmap(FontSet::Main);
+    const TBitmap32 yellow = fonts.FontBitmap(FontSet::Yellow);
     ExportBMP(main, yellow, Path("round.bmp"));
 
-    fonts.MainFontBitmap.Clear(0);
-    fonts.YellowFontBitmap.Clear(0);
-    ImportPicture(Path("round.bmp"), fonts.MainFontBitmap, fonts.YellowFontBitmap);
-    EXPECT_EQ(fonts.MainFontBitmap, main);
-    EXPECT_EQ(fonts.YellowFontBitmap, yellow);
+    fonts.FontBitmap(FontSet::Main).Clear(0);
+    fonts.FontBitmap(FontSet::Yellow).Clear(0);
+    ImportPicture(Path("round.bmp"), fonts.FontBitmap(FontSet::Main), fonts.FontBitmap(FontSet::Yellow));
+    EXPECT_EQ(fonts.FontBitmap(FontSet::Main), main);
+    EXPECT_EQ(fonts.FontBitmap(FontSet::Yellow), yellow);
 }
 
 TEST_F(ExchangeTest, ImportCutsToWhatThePictureHolds)
@@ -242,22 +242,22 @@ TEST_F(ExchangeTest, ImportCutsToWhatThePictureHolds)
         WriteBytes(StdPath("cut.bmp"), file);
 
         TFontData fonts = LoadedFonts(5);
-        const TBitmap32 oldMain = fonts.MainFontBitmap;
-        const TBitmap32 oldYellow = fonts.YellowFontBitmap;
-        ImportPicture(Path("cut.bmp"), fonts.MainFontBitmap, fonts.YellowFontBitmap);
+        const TBitmap32 oldMain = fonts.FontBitmap(FontSet::Main);
+        const TBitmap32 oldYellow = fonts.FontBitmap(FontSet::Yellow);
+        ImportPicture(Path("cut.bmp"), fonts.FontBitmap(FontSet::Main), fonts.FontBitmap(FontSet::Yellow));
 
         int replaced = 0;
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 392; ++x) {
                 const bool taken = x < c.MainCols && y < c.MainRows;
-                ASSERT_EQ(fonts.MainFontBitmap.Pixel(x, y), taken ? picture.Pixel(x, y) : oldMain.Pixel(x, y))
+                ASSERT_EQ(fonts.FontBitmap(FontSet::Main).Pixel(x, y), taken ? picture.Pixel(x, y) : oldMain.Pixel(x, y))
                     << "Main " << x << "," << y;
                 replaced += taken;
             }
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 368; ++x) {
                 const bool taken = x < c.YellowCols && y < c.YellowRows;
-                ASSERT_EQ(fonts.YellowFontBitmap.Pixel(x, y), taken ? picture.Pixel(x, y + 7) : oldYellow.Pixel(x, y))
+                ASSERT_EQ(fonts.FontBitmap(FontSet::Yellow).Pixel(x, y), taken ? picture.Pixel(x, y + 7) : oldYellow.Pixel(x, y))
                     << "Yellow " << x << "," << y;
             }
         EXPECT_EQ(replaced, c.MainCols * c.MainRows);
@@ -336,21 +336,21 @@ TEST_F(ExchangeTest, PaletteColorPicturesImportOpaqueAndEncode)
         c.Write(StdPath(c.FileName));
 
         TFontData fonts = LoadedFonts(7);
-        FillRandom(fonts.MainFontBitmap, 70);  // nothing of this may survive
-        FillRandom(fonts.YellowFontBitmap, 71);
-        ImportPicture(Path(c.FileName), fonts.MainFontBitmap, fonts.YellowFontBitmap);
+        FillRandom(fonts.FontBitmap(FontSet::Main), 70);  // nothing of this may survive
+        FillRandom(fonts.FontBitmap(FontSet::Yellow), 71);
+        ImportPicture(Path(c.FileName), fonts.FontBitmap(FontSet::Main), fonts.FontBitmap(FontSet::Yellow));
         for (int y = 0; y < 7; ++y) {
             for (int x = 0; x < 392; ++x)
-                ASSERT_EQ(fonts.MainFontBitmap.Pixel(x, y), PatternColor(x, y)) << "Main " << x << "," << y;
+                ASSERT_EQ(fonts.FontBitmap(FontSet::Main).Pixel(x, y), PatternColor(x, y)) << "Main " << x << "," << y;
             for (int x = 0; x < 368; ++x)
-                ASSERT_EQ(fonts.YellowFontBitmap.Pixel(x, y), PatternColor(x, y + 7)) << "Yellow " << x << "," << y;
+                ASSERT_EQ(fonts.FontBitmap(FontSet::Yellow).Pixel(x, y), PatternColor(x, y + 7)) << "Yellow " << x << "," << y;
         }
 
         ASSERT_NO_THROW(EncodeFontSets(fonts));
         TFontData reread;
-        ASSERT_EQ(LoadFontFromImage(reread, fonts.RomImage), TLoadOutcome::Loaded);
-        EXPECT_EQ(reread.MainFontBitmap, fonts.MainFontBitmap);
-        EXPECT_EQ(reread.YellowFontBitmap, fonts.YellowFontBitmap);
+        ASSERT_EQ(LoadFontFromImage(reread, fonts.RomImage()).Outcome, TLoadOutcome::Loaded);
+        EXPECT_EQ(reread.FontBitmap(FontSet::Main), fonts.FontBitmap(FontSet::Main));
+        EXPECT_EQ(reread.FontBitmap(FontSet::Yellow), fonts.FontBitmap(FontSet::Yellow));
     }
 }
 
@@ -640,10 +640,10 @@ TEST_F(ExchangeTest, BadPicturesFailWithTheirMessageAndChangeNothing)
             WriteBytes(path.toStdString(), c.Make());
 
         TFontData fonts = LoadedFonts(9);
-        const TBitmap32 main = fonts.MainFontBitmap;
-        const TBitmap32 yellow = fonts.YellowFontBitmap;
+        const TBitmap32 main = fonts.FontBitmap(FontSet::Main);
+        const TBitmap32 yellow = fonts.FontBitmap(FontSet::Yellow);
         try {
-            ImportPicture(path, fonts.MainFontBitmap, fonts.YellowFontBitmap);
+            ImportPicture(path, fonts.FontBitmap(FontSet::Main), fonts.FontBitmap(FontSet::Yellow));
             ADD_FAILURE() << "no exception";
         } catch (const EEditorError& e) {
             const std::string text = e.what();
@@ -656,8 +656,8 @@ TEST_F(ExchangeTest, BadPicturesFailWithTheirMessageAndChangeNothing)
             EXPECT_EQ(isFile, c.Kind == TErrorKind::File) << text;
             EXPECT_EQ(isInput, c.Kind == TErrorKind::Input) << text;
         }
-        EXPECT_EQ(fonts.MainFontBitmap, main);
-        EXPECT_EQ(fonts.YellowFontBitmap, yellow);
+        EXPECT_EQ(fonts.FontBitmap(FontSet::Main), main);
+        EXPECT_EQ(fonts.FontBitmap(FontSet::Yellow), yellow);
     }
 }
 

@@ -290,7 +290,7 @@ protected:
     void Open(const Bytes& file)
     {
         WriteBytes(Path("game.rom").toStdString(), file);
-        ASSERT_EQ(LoadFont(data, Path("game.rom")), TLoadOutcome::Loaded);
+        ASSERT_EQ(LoadFont(data, Path("game.rom")).Outcome, TLoadOutcome::Loaded);
     }
     void Paint(FontSet set, int column, int row)
     {
@@ -332,7 +332,7 @@ TEST_F(WritePatchTest, APatchFromAnInterleavedFileTurnsThePlainImageIntoTheSaved
 TEST_F(WritePatchTest, RefusalsWriteNothing)
 {
     Open(MakeRom(ReleaseMK(), DefaultRomSize, 50));
-    data.MainFontBitmap.SetPixel(10, 2, Color32(3, 3, 3));
+    data.FontBitmap(FontSet::Main).SetPixel(10, 2, Color32(3, 3, 3));
     for (const char* name : {"fix.bps", "fix.ips"}) {
         const TPatchFormat format = *PatchFormatOfName(QString::fromUtf8(name));
         try {
@@ -359,7 +359,7 @@ TEST_F(WritePatchTest, RefusalsWriteNothing)
     WritePatch(data, Path("big.bps"), TPatchFormat::Bps);
     const Bytes bps = ReadBytes(Path("big.bps").toStdString());
     const TPatchFacts facts = TinyBps(data.OpenedImage(), bps);
-    EXPECT_TRUE(facts.Target == data.RomImage);
+    EXPECT_TRUE(facts.Target == data.RomImage());
     ExpectBpsFooterAndSizes(facts, data.OpenedImage(), bps);
 }
 

@@ -34,16 +34,17 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         rom = MakeRom(ReleaseG(), DefaultRomSize, 77, TFontFill::AllCodes);
-        ASSERT_EQ(LoadFontFromImage(data, rom), TLoadOutcome::Loaded);
+        ASSERT_EQ(LoadFontFromImage(data, rom).Outcome, TLoadOutcome::Loaded);
     }
     QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
     QStringList Entries() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
 
-    void ExpectLoadedStateKept(bool romLoaded)
+    // A refused load leaves the fixture's load whole.
+    void ExpectLoadedStateKept()
     {
-        EXPECT_EQ(data.RomLoaded, romLoaded);
-        EXPECT_TRUE(data.RomImage == rom);
-        EXPECT_EQ(data.MainFontOffset, ReleaseG().MainFontOffset);
+        EXPECT_TRUE(data.Loaded());
+        EXPECT_TRUE(data.RomImage() == rom);
+        EXPECT_EQ(data.FontOffset(FontSet::Main), ReleaseG().MainFontOffset);
     }
 
     QTemporaryDir dir;
@@ -55,9 +56,9 @@ TEST_F(RomFile, OpenAndSaveGiveTheSameFile)
 {
     const auto other = MakeRom(ReleaseMK(), DefaultRomSize + 3, 78, TFontFill::AllCodes);
     WriteBytes(Path("in.rom").toStdString(), other);
-    ASSERT_EQ(LoadFont(data, Path("in.rom")), TLoadOutcome::Loaded);
-    EXPECT_TRUE(data.RomLoaded);
-    EXPECT_EQ(data.MainFontOffset, 450622);
+    ASSERT_EQ(LoadFont(data, Path("in.rom")).Outcome, TLoadOutcome::Loaded);
+    EXPECT_TRUE(data.Loaded());
+    EXPECT_EQ(data.FontOffset(FontSet::Main), 450622);
     WriteFont(data, Path("out.rom"));
     EXPECT_TRUE(ReadBytes(Path("out.rom").toStdString()) == other);
 }
@@ -73,8 +74,7 @@ TEST_F(RomFile, UnopenablePathsAreFileErrors)
         } catch (const EFileError& e) {
             EXPECT_TRUE(StartsWith(e.what(), "Cannot open file \"" + Abs(path) + "\". ")) << e.what();
         }
-        ExpectLoadedStateKept(false);
-        data.RomLoaded = true;
+        ExpectLoadedStateKept();
     }
 }
 
@@ -90,16 +90,17 @@ TEST_F(RomFile, OversizedFileIsRefusedBeforeReading)
     } catch (const EFileError& e) {
         EXPECT_TRUE(StartsWith(e.what(), "Cannot open file \"" + Abs(Path("big.rom")) + "\". ")) << e.what();
     }
-    ExpectLoadedStateKept(false);
+    ExpectLoadedStateKept();
 }
 
 TEST_F(RomFile, EmptyFileIsWrongRom)
 {
     WriteBytes(Path("empty.rom").toStdString(), {});
-    EXPECT_EQ(LoadFont(data, Path("empty.rom")), TLoadOutcome::WrongRom);
-    EXPECT_FALSE(data.RomLoaded);
-    EXPECT_TRUE(data.RomImage.empty());
-    EXPECT_EQ(data.MainFontOffset, ReleaseG().MainFontOffset);
+    const TLoadResult result = LoadFont(data, Path("empty.rom"));
+    EXPECT_EQ(result.Outcome, TLoadOutcome::WrongRom);
+    EXPECT_EQ(result.Serial, "");
+    EXPECT_EQ(result.Details, "0 bytes, too short to hold a serial");
+    ExpectLoadedStateKept();
 }
 
 TEST_F(RomFile, SavingUnderARegularFileFailsAndLeavesNothing)
@@ -139,8 +140,8 @@ TEST_F(RomFile, FailedEncodeWritesNoFile)
 {
     const auto old = MakeRom(ReleaseMK(), 1000, 80);
     WriteBytes(Path("target.rom").toStdString(), old);
-    data.MainFontBitmap.SetPixel(4, 4, Color32(1, 1, 1));
-    data.MainFontBitmap.SetPixel(5, 4, Color32(2, 2, 2));
+    data.FontBitmap(FontSet::Main).SetPixel(4, 4, Color32(1, 1, 1));
+    data.FontBitmap(FontSet::Main).SetPixel(5, 4, Color32(2, 2, 2));
     for (const char* name : {"target.rom", "new.rom"})
         EXPECT_THROW(WriteFont(data, Path(name)), EUncodedPixel) << name;
     EXPECT_TRUE(ReadBytes(Path("target.rom").toStdString()) == old);
@@ -181,21 +182,21 @@ protected:
     void ExpectSameAsLoadFont(const QString& path, const std::string& kind)
     {
         TFontData whole = data, sets = data;
-        const std::string fromWhole = OutcomeOf([&] { return LoadFont(whole, path); });
-        const std::string fromSets = OutcomeOf([&] { return ReadFontSets(sets, path); });
+        const std::string fromWhole = OutcomeOf([&] { return LoadFont(whole, path).Outcome; });
+        const std::string fromSets = OutcomeOf([&] { return ReadFontSets(sets, path).Outcome; });
         EXPECT_EQ(KindOf(fromWhole), kind) << fromWhole;
         EXPECT_EQ(fromSets, fromWhole);
         if (kind == "Loaded" || kind == "WrongRom") {
-            EXPECT_EQ(sets.RomSerial, whole.RomSerial);
+            EXPECT_EQ(sets.RomSerial(), whole.RomSerial());
         }
-        EXPECT_EQ(sets.MainFontOffset, whole.MainFontOffset);
-        EXPECT_EQ(sets.YellowFontOffset, whole.YellowFontOffset);
-        EXPECT_TRUE(sets.MainFontBitmap == whole.MainFontBitmap);
-        EXPECT_TRUE(sets.YellowFontBitmap == whole.YellowFontBitmap);
+        EXPECT_EQ(sets.FontOffset(FontSet::Main), whole.FontOffset(FontSet::Main));
+        EXPECT_EQ(sets.FontOffset(FontSet::Yellow), whole.FontOffset(FontSet::Yellow));
+        EXPECT_TRUE(sets.FontBitmap(FontSet::Main) == whole.FontBitmap(FontSet::Main));
+        EXPECT_TRUE(sets.FontBitmap(FontSet::Yellow) == whole.FontBitmap(FontSet::Yellow));
         if (kind != "Loaded") {
-            EXPECT_TRUE(sets.MainFontBitmap == data.MainFontBitmap) << "a refusal changed Main";
-            EXPECT_TRUE(sets.YellowFontBitmap == data.YellowFontBitmap) << "a refusal changed Yellow";
-            EXPECT_EQ(sets.MainFontOffset, ReleaseG().MainFontOffset);
+            EXPECT_TRUE(sets.FontBitmap(FontSet::Main) == data.FontBitmap(FontSet::Main)) << "a refusal changed Main";
+            EXPECT_TRUE(sets.FontBitmap(FontSet::Yellow) == data.FontBitmap(FontSet::Yellow)) << "a refusal changed Yellow";
+            EXPECT_EQ(sets.FontOffset(FontSet::Main), ReleaseG().MainFontOffset);
         }
     }
 };
@@ -237,6 +238,22 @@ TEST_F(ReadingOnlyTheSets, GeneratedFilesGiveWhatLoadFontGives)
         WriteBytes(Path("game.rom").toStdString(), c.Rom);
         ExpectSameAsLoadFont(Path("game.rom"), c.Kind);
     }
+}
+
+// The plain read takes the sets and no image: nothing of the fixture's G
+// image may stay behind for a save to encode the MK sets into.
+TEST_F(ReadingOnlyTheSets, APlainReadHoldsNoImageToSave)
+{
+    WriteBytes(Path("game.rom").toStdString(), MakeRom(ReleaseMK(), DefaultRomSize, 11, TFontFill::AllCodes));
+    ASSERT_EQ(ReadFontSets(data, Path("game.rom")).Outcome, TLoadOutcome::Loaded);
+    EXPECT_TRUE(data.Loaded());
+    EXPECT_EQ(data.Release(), &ReleaseMK());
+    EXPECT_EQ(data.Layout(), TRomLayout::Plain);
+    EXPECT_TRUE(data.RomImage().empty());
+    EXPECT_TRUE(data.OpenedImage().empty());
+    EXPECT_THROW(EncodeFontSets(data), EInternalError);
+    EXPECT_THROW(WriteFont(data, Path("out.rom")), EInternalError);
+    EXPECT_FALSE(QFileInfo::exists(Path("out.rom")));
 }
 
 TEST_F(ReadingOnlyTheSets, UnreadableFilesGiveLoadFontsErrors)

@@ -56,17 +56,17 @@ TEST(RomImage, BothReleasesAreRecognisedWithTheirOffsets)
         SCOPED_TRACE(r.Name);
         const auto image = ImageWithSerial(r.Serial, DefaultRomSize, 42);
         TFontData data;
-        ASSERT_EQ(LoadFontFromImage(data, image), TLoadOutcome::Loaded);
-        EXPECT_TRUE(data.RomLoaded);
-        EXPECT_EQ(data.RomSerial, r.SerialText);
-        EXPECT_EQ(data.MainFontOffset, r.MainOffset);
-        EXPECT_EQ(data.YellowFontOffset, r.YellowOffset);
-        EXPECT_EQ(data.RomImage, image);
+        ASSERT_EQ(LoadFontFromImage(data, image).Outcome, TLoadOutcome::Loaded);
+        EXPECT_TRUE(data.Loaded());
+        EXPECT_EQ(data.RomSerial(), r.SerialText);
+        EXPECT_EQ(data.FontOffset(FontSet::Main), r.MainOffset);
+        EXPECT_EQ(data.FontOffset(FontSet::Yellow), r.YellowOffset);
+        EXPECT_EQ(data.RomImage(), image);
         for (int y = 0; y < 7; ++y) {
             for (int x = 0; x < 392; ++x)
-                ASSERT_EQ(data.MainFontBitmap.Pixel(x, y), StoredPixel(image, r.MainOffset, 392, x, y)) << x << "," << y;
+                ASSERT_EQ(data.FontBitmap(FontSet::Main).Pixel(x, y), StoredPixel(image, r.MainOffset, 392, x, y)) << x << "," << y;
             for (int x = 0; x < 368; ++x)
-                ASSERT_EQ(data.YellowFontBitmap.Pixel(x, y), StoredPixel(image, r.YellowOffset, 368, x, y)) << x << "," << y;
+                ASSERT_EQ(data.FontBitmap(FontSet::Yellow).Pixel(x, y), StoredPixel(image, r.YellowOffset, 368, x, y)) << x << "," << y;
         }
     }
 }
@@ -85,9 +85,10 @@ TEST(RomImage, NearMissSerialsAreRefused)
     for (const auto& c : cases) {
         const auto image = ImageWithSerial(c.Serial, DefaultRomSize, 7);
         TFontData data;
-        EXPECT_EQ(LoadFontFromImage(data, image), TLoadOutcome::WrongRom) << data.RomSerial;
-        EXPECT_FALSE(data.RomLoaded);
-        EXPECT_EQ(data.RomSerial.size(), 14u);
+        const TLoadResult result = LoadFontFromImage(data, image);
+        EXPECT_EQ(result.Outcome, TLoadOutcome::WrongRom) << result.Serial;
+        EXPECT_FALSE(data.Loaded());
+        EXPECT_EQ(result.Serial.size(), 14u);
     }
 }
 
@@ -98,9 +99,13 @@ TEST(RomImage, FilesTooShortForTheSerialAreWrongRom)
             const auto image = ImageWithSerial(r.Serial, size, 3);
             ASSERT_EQ(image.size(), size);
             TFontData data;
-            EXPECT_EQ(LoadFontFromImage(data, image), TLoadOutcome::WrongRom) << r.Name << " size " << size;
-            EXPECT_FALSE(data.RomLoaded);
-            EXPECT_EQ(data.RomImage, image);
+            const TLoadResult result = LoadFontFromImage(data, image);
+            EXPECT_EQ(result.Outcome, TLoadOutcome::WrongRom) << r.Name << " size " << size;
+            EXPECT_FALSE(data.Loaded());
+            EXPECT_TRUE(data.RomImage().empty());
+            // Two hex digits for each serial byte the file holds.
+            EXPECT_EQ(result.Serial.size(), size <= 387 ? 0 : 2 * (size - 387)) << size;
+            EXPECT_EQ(result.Details, DescribeUnrecognisedImage(image));
         }
     }
 }
@@ -123,11 +128,11 @@ TEST(RomImage, ByteHighHalfIsTheLeftPixel)
             image[std::size_t(r.MainOffset)] = c.Byte;
             image[std::size_t(r.YellowOffset + 2 * 184 + 183)] = c.Byte;
             TFontData data;
-            ASSERT_EQ(LoadFontFromImage(data, image), TLoadOutcome::Loaded);
-            EXPECT_EQ(data.MainFontBitmap.Pixel(0, 0), c.Left) << r.Name << std::hex << " byte " << int(c.Byte);
-            EXPECT_EQ(data.MainFontBitmap.Pixel(1, 0), c.Right) << r.Name << std::hex << " byte " << int(c.Byte);
-            EXPECT_EQ(data.YellowFontBitmap.Pixel(366, 2), c.Left) << r.Name << std::hex << " byte " << int(c.Byte);
-            EXPECT_EQ(data.YellowFontBitmap.Pixel(367, 2), c.Right) << r.Name << std::hex << " byte " << int(c.Byte);
+            ASSERT_EQ(LoadFontFromImage(data, image).Outcome, TLoadOutcome::Loaded);
+            EXPECT_EQ(data.FontBitmap(FontSet::Main).Pixel(0, 0), c.Left) << r.Name << std::hex << " byte " << int(c.Byte);
+            EXPECT_EQ(data.FontBitmap(FontSet::Main).Pixel(1, 0), c.Right) << r.Name << std::hex << " byte " << int(c.Byte);
+            EXPECT_EQ(data.FontBitmap(FontSet::Yellow).Pixel(366, 2), c.Left) << r.Name << std::hex << " byte " << int(c.Byte);
+            EXPECT_EQ(data.FontBitmap(FontSet::Yellow).Pixel(367, 2), c.Right) << r.Name << std::hex << " byte " << int(c.Byte);
         }
     }
 }
@@ -150,9 +155,9 @@ TEST_P(OpenThenEncode, GivesTheSameBytes)
     const auto& c = GetParam();
     const auto image = MakeRom(c.Mk ? ReleaseMK() : ReleaseG(), DefaultRomSize, c.Seed, c.Fill);
     TFontData data;
-    ASSERT_EQ(LoadFontFromImage(data, image), TLoadOutcome::Loaded);
+    ASSERT_EQ(LoadFontFromImage(data, image).Outcome, TLoadOutcome::Loaded);
     EncodeFontSets(data);
-    EXPECT_TRUE(data.RomImage == image);
+    EXPECT_TRUE(data.RomImage() == image);
 }
 
 INSTANTIATE_TEST_SUITE_P(RomImage, OpenThenEncode,
@@ -171,9 +176,9 @@ TEST(RomImage, EveryByteValueSurvivesOpenAndEncode)
         image[std::size_t(ReleaseG().YellowFontOffset + 1000 + v)] = std::uint8_t(v);
     }
     TFontData data;
-    ASSERT_EQ(LoadFontFromImage(data, image), TLoadOutcome::Loaded);
+    ASSERT_EQ(LoadFontFromImage(data, image).Outcome, TLoadOutcome::Loaded);
     EncodeFontSets(data);
-    EXPECT_TRUE(data.RomImage == image);
+    EXPECT_TRUE(data.RomImage() == image);
 }
 
 TEST(RomImage, EncodePutsEachPixelInItsHalfByte)
@@ -190,16 +195,16 @@ TEST(RomImage, EncodePutsEachPixelInItsHalfByte)
     };
     for (const auto& r : {ReleaseMK(), ReleaseG()}) {
         TFontData data;
-        ASSERT_EQ(LoadFontFromImage(data, MakeRom(r, DefaultRomSize, 12)), TLoadOutcome::Loaded);
+        ASSERT_EQ(LoadFontFromImage(data, MakeRom(r, DefaultRomSize, 12)).Outcome, TLoadOutcome::Loaded);
         for (const auto& c : cases) {
             const std::size_t at = std::size_t(data.FontOffset(c.Set) + c.ByteIndex);
-            const std::uint8_t before = data.RomImage[at];
+            const std::uint8_t before = data.RomImage()[at];
             const int old = c.High ? before >> 4 : before & 15;
             const int code = old == 7 ? 8 : 7;
             data.FontBitmap(c.Set).SetPixel(c.X, c.Y, GetColor(code));
             EncodeFontSets(data);
             const std::uint8_t expected = c.High ? std::uint8_t((code << 4) | (before & 15)) : std::uint8_t((before & 0xF0) | code);
-            EXPECT_EQ(data.RomImage[at], expected) << "set " << int(c.Set) << " pixel " << c.X << "," << c.Y;
+            EXPECT_EQ(data.RomImage()[at], expected) << "set " << int(c.Set) << " pixel " << c.X << "," << c.Y;
         }
     }
 }
@@ -210,7 +215,7 @@ TEST(RomImage, BytesOutsideTheSetsAreNeverWritten)
         SCOPED_TRACE(r.Name);
         const auto original = ImageWithSerial(r.Serial, DefaultRomSize, 21);
         TFontData data;
-        ASSERT_EQ(LoadFontFromImage(data, original), TLoadOutcome::Loaded);
+        ASSERT_EQ(LoadFontFromImage(data, original).Outcome, TLoadOutcome::Loaded);
         std::mt19937 rng(4);
         for (int round = 0; round < 3; ++round) {
             for (FontSet set : AllFontSets) {
@@ -219,7 +224,7 @@ TEST(RomImage, BytesOutsideTheSetsAreNeverWritten)
                     bmp.Bits()[i] = Palette[rng() % Palette.size()].Color;
             }
             EncodeFontSets(data);
-            ASSERT_EQ(data.RomImage.size(), original.size());
+            ASSERT_EQ(data.RomImage().size(), original.size());
             int outside = 0;
             for (std::size_t i = 0; i < original.size(); ++i) {
                 const bool inMain = i >= std::size_t(r.MainOffset) && i < std::size_t(r.MainOffset + MainBytes);
@@ -227,12 +232,12 @@ TEST(RomImage, BytesOutsideTheSetsAreNeverWritten)
                 if (inMain || inYellow)
                     continue;
                 ++outside;
-                ASSERT_EQ(data.RomImage[i], original[i]) << "byte " << i << " round " << round;
+                ASSERT_EQ(data.RomImage()[i], original[i]) << "byte " << i << " round " << round;
             }
             EXPECT_EQ(outside, int(original.size()) - MainBytes - YellowBytes);
             // The 84 bytes between the sets, named on their own.
             for (int i = r.MainOffset + MainBytes; i < r.YellowOffset; ++i)
-                ASSERT_EQ(data.RomImage[std::size_t(i)], original[std::size_t(i)]) << "gap byte " << i;
+                ASSERT_EQ(data.RomImage()[std::size_t(i)], original[std::size_t(i)]) << "gap byte " << i;
             EXPECT_EQ(r.YellowOffset - (r.MainOffset + MainBytes), 84);
         }
     }
@@ -244,10 +249,10 @@ class EncodeFailure : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(LoadFontFromImage(data, MakeRom(ReleaseMK(), DefaultRomSize, 31)), TLoadOutcome::Loaded);
-        const int code = (data.RomImage[std::size_t(data.MainFontOffset)] >> 4) == 3 ? 4 : 3;
-        data.MainFontBitmap.SetPixel(0, 0, GetColor(code));
-        before = data.RomImage;
+        ASSERT_EQ(LoadFontFromImage(data, MakeRom(ReleaseMK(), DefaultRomSize, 31)).Outcome, TLoadOutcome::Loaded);
+        const int code = (data.RomImage()[std::size_t(data.FontOffset(FontSet::Main))] >> 4) == 3 ? 4 : 3;
+        data.FontBitmap(FontSet::Main).SetPixel(0, 0, GetColor(code));
+        before = data.RomImage();
     }
     TFontData data;
     std::vector<std::uint8_t> before;
@@ -287,7 +292,7 @@ TEST_F(EncodeFailure, NamesTheSetColumnRowAndColourOfThePixel)
             EXPECT_EQ(e.Pixel.Row, c.Y);
             EXPECT_EQ(e.Pixel.Color, stray);
         }
-        EXPECT_TRUE(data.RomImage == before);
+        EXPECT_TRUE(data.RomImage() == before);
         bmp = kept;
     }
 }
@@ -296,35 +301,36 @@ TEST(RomImage, EncodingWithoutARecognisedImageIsAnInternalError)
 {
     TFontData fresh;
     EXPECT_THROW(EncodeFontSets(fresh), EInternalError);
-    EXPECT_TRUE(fresh.RomImage.empty());
+    EXPECT_TRUE(fresh.RomImage().empty());
 
-    // A good load, then a refused one: the refused file is not the image the
-    // offsets belong to.
+    // A good load, then a refused one: the refused file is never the image
+    // the offsets are used on; the save encodes into the good image.
     TFontData data;
-    ASSERT_EQ(LoadFontFromImage(data, MakeRom(ReleaseMK(), DefaultRomSize, 32)), TLoadOutcome::Loaded);
+    const std::vector<std::uint8_t> good = MakeRom(ReleaseMK(), DefaultRomSize, 32);
+    ASSERT_EQ(LoadFontFromImage(data, good).Outcome, TLoadOutcome::Loaded);
     const std::vector<std::uint8_t> refused(1000, 0x11);
-    ASSERT_EQ(LoadFontFromImage(data, refused), TLoadOutcome::WrongRom);
-    EXPECT_THROW(EncodeFontSets(data), EInternalError);
-    EXPECT_TRUE(data.RomImage == refused);
+    ASSERT_EQ(LoadFontFromImage(data, refused).Outcome, TLoadOutcome::WrongRom);
+    EXPECT_NO_THROW(EncodeFontSets(data));
+    EXPECT_TRUE(data.RomImage() == good);
 }
 
 TEST_F(EncodeFailure, TransparentPixelsEncodeByColorAlone)
 {
-    data.MainFontBitmap.SetPixel(2, 1, 0);                             // the first pen colour
-    data.MainFontBitmap.SetPixel(3, 1, Color32(199, 196, 166, 0));     // code 9, alpha 0
+    data.FontBitmap(FontSet::Main).SetPixel(2, 1, 0);                             // the first pen colour
+    data.FontBitmap(FontSet::Main).SetPixel(3, 1, Color32(199, 196, 166, 0));     // code 9, alpha 0
     EncodeFontSets(data);
-    EXPECT_EQ(data.RomImage[std::size_t(data.MainFontOffset + 196 + 1)], 0x19);
+    EXPECT_EQ(data.RomImage()[std::size_t(data.FontOffset(FontSet::Main) + 196 + 1)], 0x19);
 }
 
 TEST(RomImage, UncodedPixelsAreListedMainFirstInStorageOrder)
 {
     TFontData data;
-    ASSERT_EQ(LoadFontFromImage(data, MakeRom(ReleaseMK(), DefaultRomSize, 40, TFontFill::AllCodes)), TLoadOutcome::Loaded);
+    ASSERT_EQ(LoadFontFromImage(data, MakeRom(ReleaseMK(), DefaultRomSize, 40, TFontFill::AllCodes)).Outcome, TLoadOutcome::Loaded);
     EXPECT_TRUE(FindUncodedPixels(data).empty());
-    data.YellowFontBitmap.SetPixel(3, 0, Color32(1, 1, 1));
-    data.MainFontBitmap.SetPixel(5, 2, Color32(2, 2, 2));
-    data.MainFontBitmap.SetPixel(390, 1, Color32(3, 3, 3));
-    data.MainFontBitmap.SetPixel(6, 2, Color32(232, 228, 232, 0));  // coded: alpha does not count
+    data.FontBitmap(FontSet::Yellow).SetPixel(3, 0, Color32(1, 1, 1));
+    data.FontBitmap(FontSet::Main).SetPixel(5, 2, Color32(2, 2, 2));
+    data.FontBitmap(FontSet::Main).SetPixel(390, 1, Color32(3, 3, 3));
+    data.FontBitmap(FontSet::Main).SetPixel(6, 2, Color32(232, 228, 232, 0));  // coded: alpha does not count
     const auto found = FindUncodedPixels(data);
     ASSERT_EQ(found.size(), 3u);
     const TUncodedPixel expected[] = {{FontSet::Main, 390, 1, Color32(3, 3, 3)}, {FontSet::Main, 5, 2, Color32(2, 2, 2)}, {FontSet::Yellow, 3, 0, Color32(1, 1, 1)}};
@@ -341,19 +347,22 @@ class LoadOverGoodRom : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(LoadFontFromImage(data, MakeRom(ReleaseG(), DefaultRomSize, 50, TFontFill::AllCodes)),
-                  TLoadOutcome::Loaded);
-        main = data.MainFontBitmap;
-        yellow = data.YellowFontBitmap;
+        ASSERT_EQ(LoadFontFromImage(data, good).Outcome, TLoadOutcome::Loaded);
+        main = data.FontBitmap(FontSet::Main);
+        yellow = data.FontBitmap(FontSet::Yellow);
     }
+    // A refused load leaves the G load whole.
     void ExpectGoodStateKept()
     {
-        EXPECT_FALSE(data.RomLoaded);
-        EXPECT_EQ(data.MainFontOffset, 449864);
-        EXPECT_EQ(data.YellowFontOffset, 451320);
-        EXPECT_TRUE(data.MainFontBitmap == main);
-        EXPECT_TRUE(data.YellowFontBitmap == yellow);
+        EXPECT_TRUE(data.Loaded());
+        EXPECT_EQ(data.RomSerial(), "472D3431333220");
+        EXPECT_TRUE(data.RomImage() == good);
+        EXPECT_EQ(data.FontOffset(FontSet::Main), 449864);
+        EXPECT_EQ(data.FontOffset(FontSet::Yellow), 451320);
+        EXPECT_TRUE(data.FontBitmap(FontSet::Main) == main);
+        EXPECT_TRUE(data.FontBitmap(FontSet::Yellow) == yellow);
     }
+    const std::vector<std::uint8_t> good = MakeRom(ReleaseG(), DefaultRomSize, 50, TFontFill::AllCodes);
     TFontData data;
     TBitmap32 main, yellow;
 };
@@ -362,10 +371,11 @@ TEST_F(LoadOverGoodRom, WrongRomKeepsFontsAndOffsets)
 {
     auto refused = MakeRom(ReleaseMK(), DefaultRomSize, 51);
     refused[393] = 0x38;
-    EXPECT_EQ(LoadFontFromImage(data, refused), TLoadOutcome::WrongRom);
+    const TLoadResult result = LoadFontFromImage(data, refused);
+    EXPECT_EQ(result.Outcome, TLoadOutcome::WrongRom);
     ExpectGoodStateKept();
-    EXPECT_EQ(data.RomSerial, "4D4B2D31353638");
-    EXPECT_TRUE(data.RomImage == refused);
+    EXPECT_EQ(result.Serial, "4D4B2D31353638");
+    EXPECT_EQ(result.Details, "524288 bytes, serial 4D4B2D31353638 (\"MK-1568\")");
 }
 
 TEST_F(LoadOverGoodRom, RecognisedButShortIsRefused)
@@ -376,11 +386,11 @@ TEST_F(LoadOverGoodRom, RecognisedButShortIsRefused)
         ExpectGoodStateKept();
     }
     // One byte more and it loads.
-    EXPECT_EQ(LoadFontFromImage(data, MakeRom(ReleaseMK(), needed, 52)), TLoadOutcome::Loaded);
-    EXPECT_TRUE(data.RomLoaded);
-    EXPECT_EQ(data.MainFontOffset, 450622);
+    EXPECT_EQ(LoadFontFromImage(data, MakeRom(ReleaseMK(), needed, 52)).Outcome, TLoadOutcome::Loaded);
+    EXPECT_TRUE(data.Loaded());
+    EXPECT_EQ(data.FontOffset(FontSet::Main), 450622);
     EncodeFontSets(data);
-    EXPECT_EQ(data.RomImage.size(), needed);
+    EXPECT_EQ(data.RomImage().size(), needed);
 }
 
 // The refusal's second line: a file's size and what stands where a

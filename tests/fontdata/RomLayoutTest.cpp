@@ -84,13 +84,13 @@ TEST_P(RomLayoutSave, WritesTheFileBackInItsLayoutWithTheChecksumRule)
     WriteBytes(in.toStdString(), file);
 
     TFontData data;
-    ASSERT_EQ(LoadFont(data, in), TLoadOutcome::Loaded);
-    EXPECT_EQ(data.Layout, c.Interleaved ? TRomLayout::Interleaved : TRomLayout::Plain);
-    EXPECT_EQ(data.CopierHeader, c.Interleaved ? Bytes(file.begin(), file.begin() + 512) : Bytes());
+    ASSERT_EQ(LoadFont(data, in).Outcome, TLoadOutcome::Loaded);
+    EXPECT_EQ(data.Layout(), c.Interleaved ? TRomLayout::Interleaved : TRomLayout::Plain);
+    EXPECT_EQ(data.CopierHeader(), c.Interleaved ? Bytes(file.begin(), file.begin() + 512) : Bytes());
     EXPECT_EQ(data.ChecksumValidAtOpen(), c.Checksum == TChecksum::Valid);
-    EXPECT_TRUE(data.RomImage == plain);
+    EXPECT_TRUE(data.RomImage() == plain);
     EXPECT_TRUE(data.OpenedImage() == plain);
-    EXPECT_EQ(data.RomSerial, release.Serial);
+    EXPECT_EQ(data.RomSerial(), release.Serial);
 
     if (c.Edit)
         EditBitmaps(data);
@@ -113,13 +113,13 @@ TEST_P(RomLayoutSave, WritesTheFileBackInItsLayoutWithTheChecksumRule)
     }
     EXPECT_TRUE(saved == (c.Interleaved ? MakeCopierDump(expectedPlain, 301) : expectedPlain));
     EXPECT_TRUE(RomFileBytes(data) == saved);
-    EXPECT_TRUE(data.RomImage == expectedPlain);
+    EXPECT_TRUE(data.RomImage() == expectedPlain);
     EXPECT_TRUE(data.OpenedImage() == plain) << "a save changed the image as opened";
 
     // The saved file opens the same way, its checksum in the same state.
     TFontData again;
-    ASSERT_EQ(LoadFont(again, out), TLoadOutcome::Loaded);
-    EXPECT_EQ(again.Layout, data.Layout);
+    ASSERT_EQ(LoadFont(again, out).Outcome, TLoadOutcome::Loaded);
+    EXPECT_EQ(again.Layout(), data.Layout());
     EXPECT_EQ(again.ChecksumValidAtOpen(), c.Checksum == TChecksum::Valid);
 }
 
@@ -173,35 +173,41 @@ TEST(RomLayout, DetectionTakesOnlyWhatItShould)
         Bytes good = MakeRom(ReleaseG(), DefaultRomSize, 315);
         SetHeaderChecksum(good);
         TFontData data;
-        ASSERT_EQ(LoadFontFromImage(data, good), TLoadOutcome::Loaded);
+        ASSERT_EQ(LoadFontFromImage(data, good).Outcome, TLoadOutcome::Loaded);
         const TFontData before = data;
 
         std::string outcome;
+        TLoadResult result;
         try {
-            outcome = LoadFontFromImage(data, c.File) == TLoadOutcome::Loaded ? "Loaded" : "WrongRom";
+            result = LoadFontFromImage(data, c.File);
+            outcome = result.Outcome == TLoadOutcome::Loaded ? "Loaded" : "WrongRom";
         } catch (const EInputError&) {
             outcome = "EInputError";
         }
         ASSERT_EQ(outcome, c.Outcome);
         if (outcome == "Loaded") {
-            EXPECT_TRUE(data.RomLoaded);
-            EXPECT_EQ(data.Layout, c.Layout);
-            EXPECT_EQ(data.MainFontOffset, ReleaseMK().MainFontOffset);
-            EXPECT_TRUE(data.RomImage == (c.Layout == TRomLayout::Plain ? c.File : mk));
+            EXPECT_TRUE(data.Loaded());
+            EXPECT_EQ(data.Layout(), c.Layout);
+            EXPECT_EQ(data.FontOffset(FontSet::Main), ReleaseMK().MainFontOffset);
+            EXPECT_TRUE(data.RomImage() == (c.Layout == TRomLayout::Plain ? c.File : mk));
             continue;
         }
-        EXPECT_FALSE(data.RomLoaded);
+        // A refusal leaves the good load whole; WrongRom describes the
+        // refused file (its plain reading) in the result instead.
+        EXPECT_TRUE(data.Loaded());
         if (outcome == "WrongRom") {
-            EXPECT_TRUE(data.RomImage == c.File);
+            EXPECT_EQ(result.Details, DescribeUnrecognisedImage(c.File));
+            EXPECT_EQ(result.Serial, ReadSerialText(c.File));
         }
+        EXPECT_TRUE(data.RomImage() == good);
         EXPECT_TRUE(data.OpenedImage() == before.OpenedImage());
-        EXPECT_EQ(data.Layout, TRomLayout::Plain);
-        EXPECT_TRUE(data.CopierHeader.empty());
+        EXPECT_EQ(data.Layout(), TRomLayout::Plain);
+        EXPECT_TRUE(data.CopierHeader().empty());
         EXPECT_TRUE(data.ChecksumValidAtOpen());
-        EXPECT_EQ(data.MainFontOffset, before.MainFontOffset);
-        EXPECT_EQ(data.YellowFontOffset, before.YellowFontOffset);
-        EXPECT_TRUE(data.MainFontBitmap == before.MainFontBitmap);
-        EXPECT_TRUE(data.YellowFontBitmap == before.YellowFontBitmap);
+        EXPECT_EQ(data.FontOffset(FontSet::Main), before.FontOffset(FontSet::Main));
+        EXPECT_EQ(data.FontOffset(FontSet::Yellow), before.FontOffset(FontSet::Yellow));
+        EXPECT_TRUE(data.FontBitmap(FontSet::Main) == before.FontBitmap(FontSet::Main));
+        EXPECT_TRUE(data.FontBitmap(FontSet::Yellow) == before.FontBitmap(FontSet::Yellow));
     }
 }
 

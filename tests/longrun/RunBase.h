@@ -195,8 +195,8 @@ protected:
             && (!Same({ed.HoverX(), model_.HoverX, "HoverX"}) || !Same({ed.HoverY(), model_.HoverY, "HoverY"})))
             return false;
         if (!SameInks(ed.WorkStrip(), model_.Strip, "WorkStrip")
-            || !SameInks(session.Fonts().MainFontBitmap, model_.Fonts[0], "MainFontBitmap")
-            || !SameInks(session.Fonts().YellowFontBitmap, model_.Fonts[1], "YellowFontBitmap"))
+            || !SameInks(session.Fonts().FontBitmap(FontSet::Main), model_.Fonts[0], "MainFontBitmap")
+            || !SameInks(session.Fonts().FontBitmap(FontSet::Yellow), model_.Fonts[1], "YellowFontBitmap"))
             return false;
         if (const std::string d = watch.Check(); !d.empty())
             return Fail(d);

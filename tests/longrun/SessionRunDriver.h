@@ -397,10 +397,10 @@ private:
         if (session_.Editing())
             return Fail("a refused open entered the editing state");
         const TFontData& after = session_.Fonts();
-        if (after.RomImage != before.RomImage || after.OpenedImage() != before.OpenedImage()
-            || after.MainFontOffset != before.MainFontOffset || after.YellowFontOffset != before.YellowFontOffset
-            || after.RomSerial != before.RomSerial || after.Layout != before.Layout
-            || after.CopierHeader != before.CopierHeader)
+        if (after.RomImage() != before.RomImage() || after.OpenedImage() != before.OpenedImage()
+            || after.FontOffset(FontSet::Main) != before.FontOffset(FontSet::Main) || after.FontOffset(FontSet::Yellow) != before.FontOffset(FontSet::Yellow)
+            || after.RomSerial() != before.RomSerial() || after.Layout() != before.Layout()
+            || after.CopierHeader() != before.CopierHeader())
             return Fail("a refused open changed the image, its offsets or its layout");
         return Check();
     }
