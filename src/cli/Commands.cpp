@@ -95,7 +95,7 @@ bool LoadRom(TFontData& data, const QString& romFile, const TCommandOutput& io,
 
 // The serial's bytes as text in double quotes: printable ASCII as it is,
 // any other byte as \xNN. Quoted, so a trailing blank shows.
-std::string SerialAsText(const std::vector<std::uint8_t>& image)
+std::string SerialAsText(std::span<const std::uint8_t> image)
 {
     std::string text = "\"";
     for (int i = 0; i < SerialLength; ++i) {
@@ -186,7 +186,7 @@ int RunInfo(const QString& romFile, const TCommandOutput& io)
         if (io.Quiet)
             return int(ExitDone);
 
-        const std::vector<std::uint8_t>& image = data.OpenedImage();
+        const TRomBytes& image = data.OpenedImage();
         const bool interleaved = data.Layout() == TRomLayout::Interleaved;
         Print(io.Out, "file: " + Local(romFile));
         Print(io.Out, std::string("layout: ") + (interleaved ? "interleaved" : "plain"));

@@ -30,7 +30,7 @@ std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size)
     return std::uint32_t(crc32_z(crc32_z(0, nullptr, 0), bytes, size));
 }
 
-std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes)
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes)
 {
     return Crc32(bytes.data(), bytes.size());
 }
@@ -125,7 +125,7 @@ void AppendBpsNumber(std::vector<std::uint8_t>& out, std::uint64_t value)
     }
 }
 
-std::vector<std::uint8_t> MakeBps(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& target)
+std::vector<std::uint8_t> MakeBps(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target)
 {
     std::vector<std::uint8_t> patch;
     AppendText(patch, kBpsMagic);
@@ -150,7 +150,7 @@ std::vector<std::uint8_t> MakeBps(const std::vector<std::uint8_t>& source, const
     return patch;
 }
 
-std::vector<std::uint8_t> MakeIps(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& target)
+std::vector<std::uint8_t> MakeIps(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target)
 {
     // Our images never change size; IPS could only say so by a truncation
     // size that not every patcher reads.
@@ -194,13 +194,13 @@ std::vector<std::uint8_t> MakeIps(const std::vector<std::uint8_t>& source, const
     return patch;
 }
 
-std::vector<std::uint8_t> MakePatch(TPatchFormat format, const std::vector<std::uint8_t>& source,
-                                    const std::vector<std::uint8_t>& target)
+std::vector<std::uint8_t> MakePatch(TPatchFormat format, std::span<const std::uint8_t> source,
+                                    std::span<const std::uint8_t> target)
 {
     return format == TPatchFormat::Bps ? MakeBps(source, target) : MakeIps(source, target);
 }
 
-std::vector<std::uint8_t> ApplyBps(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& patch)
+std::vector<std::uint8_t> ApplyBps(std::span<const std::uint8_t> source, const std::vector<std::uint8_t>& patch)
 {
     if (!StartsWith(patch, kBpsMagic))
         Damaged("it does not begin with \"BPS1\"");
@@ -269,11 +269,11 @@ std::vector<std::uint8_t> ApplyBps(const std::vector<std::uint8_t>& source, cons
     return target;
 }
 
-std::vector<std::uint8_t> ApplyIps(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& patch)
+std::vector<std::uint8_t> ApplyIps(std::span<const std::uint8_t> source, const std::vector<std::uint8_t>& patch)
 {
     if (!StartsWith(patch, kIpsMagic))
         Damaged("it does not begin with \"PATCH\"");
-    std::vector<std::uint8_t> target = source;
+    std::vector<std::uint8_t> target(source.begin(), source.end());
     TPatchReader in{patch, 5, patch.size()};
     for (;;) {
         if (patch.size() - in.Pos >= 3 && std::equal(kIpsEnd, kIpsEnd + 3, patch.begin() + std::ptrdiff_t(in.Pos))) {
@@ -302,7 +302,7 @@ std::vector<std::uint8_t> ApplyIps(const std::vector<std::uint8_t>& source, cons
     }
 }
 
-std::vector<std::uint8_t> ApplyPatch(TPatchFormat format, const std::vector<std::uint8_t>& source,
+std::vector<std::uint8_t> ApplyPatch(TPatchFormat format, std::span<const std::uint8_t> source,
                                      const std::vector<std::uint8_t>& patch)
 {
     return format == TPatchFormat::Bps ? ApplyBps(source, patch) : ApplyIps(source, patch);
@@ -313,7 +313,7 @@ namespace {
 // Makes the patch from `source` to `target`, checks that applied to
 // `source` it gives `target`, and writes it. `sourceName` says what the
 // source is in the internal error's text.
-void WriteCheckedPatch(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& target,
+void WriteCheckedPatch(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target,
                        const QString& file, TPatchFormat format, const std::string& sourceName)
 {
     const std::string name = QFileInfo(file).absoluteFilePath().toStdString();
@@ -327,7 +327,7 @@ void WriteCheckedPatch(const std::vector<std::uint8_t>& source, const std::vecto
     // source it must give the saved image, byte for byte.
     bool reproduces = false;
     try {
-        reproduces = ApplyPatch(format, source, patch) == target;
+        reproduces = std::ranges::equal(ApplyPatch(format, source, patch), target);
     } catch (const EInputError&) {
     }
     if (!reproduces)
@@ -357,10 +357,10 @@ std::vector<std::uint8_t> ReadPatchBase(const TFontData& data, const QString& cl
         throw EInputError("Cannot make a patch against \"" + name + "\": it is release " + clean.RomSerial()
                           + ", and the open ROM is release " + (open ? data.RomSerial() : std::string("unknown"))
                           + ".");
-    return clean.OpenedImage();
+    return {clean.OpenedImage().begin(), clean.OpenedImage().end()};
 }
 
-void WritePatchAgainst(TFontData& data, const std::vector<std::uint8_t>& base, const QString& file,
+void WritePatchAgainst(TFontData& data, std::span<const std::uint8_t> base, const QString& file,
                        TPatchFormat format)
 {
     EncodeFontSets(data);

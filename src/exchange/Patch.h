@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 enum class TPatchFormat { Bps, Ips };
@@ -29,21 +30,21 @@ void AppendBpsNumber(std::vector<std::uint8_t>& out, std::uint64_t value);
 // SourceRead actions for unchanged runs and TargetRead actions for changed
 // ones (bytes past the source's end count as changed), then the CRC32s of
 // source, target and patch.
-std::vector<std::uint8_t> MakeBps(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& target);
+std::vector<std::uint8_t> MakeBps(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target);
 
 // An IPS patch from `source` to `target`, of the same size: "PATCH", one
 // record a run of changed bytes (split at 65535 bytes), "EOF".
-std::vector<std::uint8_t> MakeIps(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& target);
+std::vector<std::uint8_t> MakeIps(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target);
 
 // MakeBps or MakeIps.
-std::vector<std::uint8_t> MakePatch(TPatchFormat format, const std::vector<std::uint8_t>& source,
-                                    const std::vector<std::uint8_t>& target);
+std::vector<std::uint8_t> MakePatch(TPatchFormat format, std::span<const std::uint8_t> source,
+                                    std::span<const std::uint8_t> target);
 
 // The target that `patch` makes of `source`. A patch that does not fit
 // (damaged, cut short, made for another source) throws EInputError.
-std::vector<std::uint8_t> ApplyBps(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& patch);
-std::vector<std::uint8_t> ApplyIps(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& patch);
-std::vector<std::uint8_t> ApplyPatch(TPatchFormat format, const std::vector<std::uint8_t>& source,
+std::vector<std::uint8_t> ApplyBps(std::span<const std::uint8_t> source, const std::vector<std::uint8_t>& patch);
+std::vector<std::uint8_t> ApplyIps(std::span<const std::uint8_t> source, const std::vector<std::uint8_t>& patch);
+std::vector<std::uint8_t> ApplyPatch(TPatchFormat format, std::span<const std::uint8_t> source,
                                      const std::vector<std::uint8_t>& patch);
 
 // What File > Save Patch and `quillfont import --patch` do: EncodeFontSets
@@ -65,7 +66,7 @@ std::vector<std::uint8_t> ReadPatchBase(const TFontData& data, const QString& cl
 // applied in memory to `base` to check that it gives RomImage, written to
 // `file` safely. The patch turns the clean ROM into what Save ROM would
 // write now (as a plain image). Nothing is written on any failure.
-void WritePatchAgainst(TFontData& data, const std::vector<std::uint8_t>& base, const QString& file,
+void WritePatchAgainst(TFontData& data, std::span<const std::uint8_t> base, const QString& file,
                        TPatchFormat format);
 // Both in one: reads `cleanRom`, then writes the patch; what
 // `quillfont import ... --patch OUT --patch-base CLEAN` does.

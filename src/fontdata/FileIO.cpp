@@ -76,6 +76,15 @@ std::vector<std::uint8_t> ReadWholeFile(const QString& path, std::int64_t maxByt
     return bytes;
 }
 
+TRomBytes ReadWholeImageFile(const QString& path, std::int64_t maxBytes)
+{
+    QFile file;
+    const std::int64_t size = OpenForReading(file, path, maxBytes);
+    TRomBytes bytes(static_cast<std::size_t>(size));
+    ReadAt(file, 0, bytes.data(), bytes.size());  // every byte, or a throw
+    return bytes;
+}
+
 void WriteWholeFile(const QString& path, const std::uint8_t* data, std::size_t size)
 {
     if (QFileInfo(path).isDir())

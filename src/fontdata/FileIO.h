@@ -2,6 +2,8 @@
 // and patch code. Every failure throws EFileError.
 #pragma once
 
+#include "RomBytes.h"
+
 #include <QFile>
 #include <QString>
 
@@ -17,6 +19,11 @@ QString LowerSuffix(const QString& fileName);
 // Reads the whole file. A folder, a file that cannot be opened and a file
 // larger than `maxBytes` are refused before anything is read.
 std::vector<std::uint8_t> ReadWholeFile(const QString& path, std::int64_t maxBytes);
+
+// Reads the whole file as ReadWholeFile does, straight into a buffer of the
+// file's size that is not zeroed first (a ROM's open); the read filled every
+// byte of it, or EFileError "Stream read error" was thrown.
+TRomBytes ReadWholeImageFile(const QString& path, std::int64_t maxBytes);
 
 // Opens `file` (not yet open) on `path` for reading, refused as
 // ReadWholeFile refuses it, and returns its size in bytes.

@@ -50,14 +50,14 @@ const TRelease* FindRelease(std::string_view serialText)
     return nullptr;
 }
 
-std::string ReadSerialText(const std::vector<std::uint8_t>& image)
+std::string ReadSerialText(std::span<const std::uint8_t> image)
 {
     if (image.size() <= std::size_t(SerialOffset))
         return {};
     return HexText(image.data() + SerialOffset, std::min(image.size() - SerialOffset, std::size_t(SerialLength)));
 }
 
-std::string DescribeUnrecognisedImage(const std::vector<std::uint8_t>& file)
+std::string DescribeUnrecognisedImage(std::span<const std::uint8_t> file)
 {
     const std::string size = std::to_string(file.size()) + (file.size() == 1 ? " byte" : " bytes");
     if (file.size() <= std::size_t(SerialOffset))
@@ -86,17 +86,22 @@ void DecodeFontSet(const std::uint8_t* bytes, TBitmap32& bitmap)
     }
 }
 
-TLoadResult LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file)
+TLoadResult LoadFontFromImage(TFontData& data, std::span<const std::uint8_t> file)
+{
+    return LoadFontFromImage(data, TRomBytes(file));
+}
+
+TLoadResult LoadFontFromImage(TFontData& data, TRomBytes file)
 {
     // The whole new state is made in `next` and takes `data`'s place only
     // once the file is recognised and holds its fonts.
     TFontData next;
-    std::vector<std::uint8_t> image = std::move(file);
+    TRomBytes image = std::move(file);
     // A plain image whose serial is known is taken as plain, whatever its
     // first bytes; only a file refused as plain may be a copier's dump.
     const TRelease* release = FindRelease(ReadSerialText(image));
     if (!release && HasInterleavedShape(image)) {
-        std::vector<std::uint8_t> plain = Deinterleave(image);
+        TRomBytes plain = Deinterleave(image);
         release = FindRelease(ReadSerialText(plain));
         if (release) {
             next.layout_ = TRomLayout::Interleaved;
@@ -120,7 +125,7 @@ TLoadResult LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file)
 
 TLoadResult LoadFont(TFontData& data, const QString& ROMFile)
 {
-    return LoadFontFromImage(data, ReadWholeFile(ROMFile, MaxRomFileSize));
+    return LoadFontFromImage(data, ReadWholeImageFile(ROMFile, MaxRomFileSize));
 }
 
 TLoadResult ReadFontSets(TFontData& data, const QString& ROMFile)
@@ -217,7 +222,7 @@ EUncodedPixel::EUncodedPixel(const EUncodedPixel& refusal, const std::string& li
 void EncodeFontSets(TFontData& data)
 {
     CheckEncodable(data);
-    std::vector<std::uint8_t> image = data.RomImage();
+    TRomBytes image = data.RomImage();
     for (FontSet set : AllFontSets) {
         const TBitmap32& bmp = data.FontBitmap(set);
         const std::size_t offset = std::size_t(data.FontOffset(set));
@@ -245,7 +250,7 @@ std::vector<std::uint8_t> RomFileBytes(const TFontData& data)
 {
     if (data.Layout() == TRomLayout::Interleaved)
         return Interleave(data.CopierHeader(), data.RomImage());
-    return data.RomImage();
+    return {data.RomImage().begin(), data.RomImage().end()};
 }
 
 void WriteFont(TFontData& data, const QString& ROMFile)

@@ -9,6 +9,7 @@
 
 #include "Errors.h"
 #include "FontSet.h"
+#include "RomBytes.h"
 #include "RomLayout.h"
 #include "gfx/Bitmap32.h"
 
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +51,7 @@ struct TLoadResult {
 };
 
 class TFontData;
-TLoadResult LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file);
+TLoadResult LoadFontFromImage(TFontData& data, TRomBytes file);
 TLoadResult ReadFontSets(TFontData& data, const QString& ROMFile);
 void EncodeFontSets(TFontData& data);
 
@@ -80,21 +82,21 @@ public:
     // The working plain image: the image as opened (an interleaved file
     // de-interleaved) until a save, then what the last save encoded. Empty
     // while empty, and after ReadFontSets' plain read, which reads no image.
-    const std::vector<std::uint8_t>& RomImage() const { return saved_ ? *saved_ : opened_; }
+    const TRomBytes& RomImage() const { return saved_ ? *saved_ : opened_; }
     // The plain image exactly as the load read it; saves never change it.
     // Every patch is made from it.
-    const std::vector<std::uint8_t>& OpenedImage() const { return opened_; }
+    const TRomBytes& OpenedImage() const { return opened_; }
     // The header checksum matched the image as opened (worked out when a
     // save or a report needs it, not at every open).
     bool ChecksumValidAtOpen() const { return HeaderChecksumValid(opened_); }
 
 private:
-    friend TLoadResult LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file);
+    friend TLoadResult LoadFontFromImage(TFontData& data, TRomBytes file);
     friend TLoadResult ReadFontSets(TFontData& data, const QString& ROMFile);
     friend void EncodeFontSets(TFontData& data);
 
     // Makes `image` the working image; the image as opened stays apart.
-    void SetWorkingImage(std::vector<std::uint8_t> image) { saved_ = std::move(image); }
+    void SetWorkingImage(TRomBytes image) { saved_ = std::move(image); }
 
     const TRelease* release_ = nullptr;
     TRomLayout layout_ = TRomLayout::Plain;
@@ -103,15 +105,15 @@ private:
                           {FontSetLayout(FontSet::Yellow).Width, FontHeight}};
     // The image as opened, and the working image once a save made one: until
     // then the working image is the opened one, so an open holds the ROM once.
-    std::vector<std::uint8_t> opened_;
-    std::optional<std::vector<std::uint8_t>> saved_;
+    TRomBytes opened_;
+    std::optional<TRomBytes> saved_;
 };
 
 
 
 // Serial text of an image: two upper-case hex digits a byte, as many as the
 // image holds of the 7 (so a short file gives a short, unmatched text).
-std::string ReadSerialText(const std::vector<std::uint8_t>& image);
+std::string ReadSerialText(std::span<const std::uint8_t> image);
 
 // Takes `file` as the bytes of a ROM file and loads it: as a plain image when
 // its serial names a release; otherwise, when it has the interleaved shape
@@ -121,7 +123,9 @@ std::string ReadSerialText(const std::vector<std::uint8_t>& image);
 // recognised, with the file's serial and description in the result. A
 // recognised image too short to hold both sets throws EInputError. A
 // refusal of either kind leaves `data` as it was.
-TLoadResult LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file);
+TLoadResult LoadFontFromImage(TFontData& data, TRomBytes file);
+// The same with a copy of `file`.
+TLoadResult LoadFontFromImage(TFontData& data, std::span<const std::uint8_t> file);
 
 // What a file that no load recognises holds, for the refusal's second line:
 // its size and the 7 bytes where a release's serial stands, as hex digits
@@ -130,7 +134,7 @@ TLoadResult LoadFontFromImage(TFontData& data, std::vector<std::uint8_t> file);
 // byte 394 says how much of a serial it holds: "12 bytes, too short to hold
 // a serial", or "390 bytes, only the serial's first 3 bytes: 414243". Of a
 // copier's dump only the plain reading is described.
-std::string DescribeUnrecognisedImage(const std::vector<std::uint8_t>& file);
+std::string DescribeUnrecognisedImage(std::span<const std::uint8_t> file);
 
 // Reads the file whole and loads it as LoadFontFromImage does. A file that
 // cannot be read throws EFileError and leaves `data` as it was.

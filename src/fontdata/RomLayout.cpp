@@ -8,15 +8,15 @@ constexpr std::size_t kHalfBlock = CopierBlockSize / 2;
 
 } // namespace
 
-bool HasInterleavedShape(const std::vector<std::uint8_t>& file)
+bool HasInterleavedShape(std::span<const std::uint8_t> file)
 {
     return file.size() > CopierHeaderSize && (file.size() - CopierHeaderSize) % CopierBlockSize == 0
            && file[8] == 0xAA && file[9] == 0xBB;
 }
 
-std::vector<std::uint8_t> Deinterleave(const std::vector<std::uint8_t>& file)
+TRomBytes Deinterleave(std::span<const std::uint8_t> file)
 {
-    std::vector<std::uint8_t> image(file.size() - CopierHeaderSize);
+    TRomBytes image(file.size() - CopierHeaderSize);  // whole blocks, each written in full below
     for (std::size_t block = 0; block < image.size(); block += CopierBlockSize) {
         const std::uint8_t* in = file.data() + CopierHeaderSize + block;
         std::uint8_t* out = image.data() + block;
@@ -28,7 +28,7 @@ std::vector<std::uint8_t> Deinterleave(const std::vector<std::uint8_t>& file)
     return image;
 }
 
-std::vector<std::uint8_t> Interleave(const std::vector<std::uint8_t>& header, const std::vector<std::uint8_t>& image)
+std::vector<std::uint8_t> Interleave(std::span<const std::uint8_t> header, std::span<const std::uint8_t> image)
 {
     std::vector<std::uint8_t> file(CopierHeaderSize + image.size());
     std::copy_n(header.begin(), std::min(header.size(), CopierHeaderSize), file.begin());
@@ -43,17 +43,17 @@ std::vector<std::uint8_t> Interleave(const std::vector<std::uint8_t>& header, co
     return file;
 }
 
-bool HasHeaderChecksum(const std::vector<std::uint8_t>& image)
+bool HasHeaderChecksum(std::span<const std::uint8_t> image)
 {
     return image.size() >= ChecksumFirstByte && image.size() % 2 == 0;
 }
 
-std::uint16_t StoredHeaderChecksum(const std::vector<std::uint8_t>& image)
+std::uint16_t StoredHeaderChecksum(std::span<const std::uint8_t> image)
 {
     return std::uint16_t((image[ChecksumOffset] << 8) | image[ChecksumOffset + 1]);
 }
 
-std::uint16_t ComputeHeaderChecksum(const std::vector<std::uint8_t>& image)
+std::uint16_t ComputeHeaderChecksum(std::span<const std::uint8_t> image)
 {
     // Big-endian words from offset 512; an odd last byte is no word.
     std::uint16_t sum = 0;
@@ -62,12 +62,12 @@ std::uint16_t ComputeHeaderChecksum(const std::vector<std::uint8_t>& image)
     return sum;
 }
 
-bool HeaderChecksumValid(const std::vector<std::uint8_t>& image)
+bool HeaderChecksumValid(std::span<const std::uint8_t> image)
 {
     return HasHeaderChecksum(image) && StoredHeaderChecksum(image) == ComputeHeaderChecksum(image);
 }
 
-void StoreHeaderChecksum(std::vector<std::uint8_t>& image)
+void StoreHeaderChecksum(std::span<std::uint8_t> image)
 {
     const std::uint16_t sum = ComputeHeaderChecksum(image);
     image[ChecksumOffset] = std::uint8_t(sum >> 8);

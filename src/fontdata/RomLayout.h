@@ -12,8 +12,11 @@
 // end. Only images of at least 512 bytes and of even length have one here.
 #pragma once
 
+#include "RomBytes.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 enum class TRomLayout { Plain, Interleaved };
@@ -25,27 +28,28 @@ constexpr std::size_t ChecksumFirstByte = 512;
 
 // Whether `file` has the copier header's marks and, after the header, one or
 // more whole blocks.
-bool HasInterleavedShape(const std::vector<std::uint8_t>& file);
+bool HasInterleavedShape(std::span<const std::uint8_t> file);
 
 // The plain image of an interleaved file (one that HasInterleavedShape):
-// the blocks after the header, each put back in address order.
-std::vector<std::uint8_t> Deinterleave(const std::vector<std::uint8_t>& file);
+// the blocks after the header, each put back in address order. Every byte
+// of the image is written.
+TRomBytes Deinterleave(std::span<const std::uint8_t> file);
 
 // The interleaved file of a plain image: `header` (CopierHeaderSize bytes),
 // then the image's blocks. The image's size is a whole number of blocks,
 // which holds for every image Deinterleave made.
-std::vector<std::uint8_t> Interleave(const std::vector<std::uint8_t>& header, const std::vector<std::uint8_t>& image);
+std::vector<std::uint8_t> Interleave(std::span<const std::uint8_t> header, std::span<const std::uint8_t> image);
 
 // Whether the image is long enough and of even length to carry the checksum.
-bool HasHeaderChecksum(const std::vector<std::uint8_t>& image);
+bool HasHeaderChecksum(std::span<const std::uint8_t> image);
 
 // The checksum stored at offset 398 and the one the image's words give.
 // Both need HasHeaderChecksum(image).
-std::uint16_t StoredHeaderChecksum(const std::vector<std::uint8_t>& image);
-std::uint16_t ComputeHeaderChecksum(const std::vector<std::uint8_t>& image);
+std::uint16_t StoredHeaderChecksum(std::span<const std::uint8_t> image);
+std::uint16_t ComputeHeaderChecksum(std::span<const std::uint8_t> image);
 
 // Whether the image carries a checksum that matches its words.
-bool HeaderChecksumValid(const std::vector<std::uint8_t>& image);
+bool HeaderChecksumValid(std::span<const std::uint8_t> image);
 
 // Stores the computed checksum at offset 398. Needs HasHeaderChecksum(image).
-void StoreHeaderChecksum(std::vector<std::uint8_t>& image);
+void StoreHeaderChecksum(std::span<std::uint8_t> image);

@@ -161,7 +161,7 @@ TEditorSnapshot AppFixture::Snapshot() const
     s.MainFont = Form->Session().Fonts().FontBitmap(FontSet::Main);
     s.YellowFont = Form->Session().Fonts().FontBitmap(FontSet::Yellow);
     s.WorkStrip = Form->Session().WorkStrip();
-    s.RomImage = Form->Session().Fonts().RomImage();
+    s.RomImage.assign(Form->Session().Fonts().RomImage().begin(), Form->Session().Fonts().RomImage().end());
     s.CurPos = Form->Session().CurPos();
     s.ActiveFontSet = int(Form->Session().ActiveFontSet());
     s.FontModified = Form->Session().FontModified();

@@ -358,9 +358,10 @@ TEST_F(WritePatchTest, RefusalsWriteNothing)
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("game.rom")});
     WritePatch(data, Path("big.bps"), TPatchFormat::Bps);
     const Bytes bps = ReadBytes(Path("big.bps").toStdString());
-    const TPatchFacts facts = TinyBps(data.OpenedImage(), bps);
+    const Bytes opened(data.OpenedImage().begin(), data.OpenedImage().end());
+    const TPatchFacts facts = TinyBps(opened, bps);
     EXPECT_TRUE(facts.Target == data.RomImage());
-    ExpectBpsFooterAndSizes(facts, data.OpenedImage(), bps);
+    ExpectBpsFooterAndSizes(facts, opened, bps);
 }
 
 TEST_F(WritePatchTest, AnUnchangedRomGivesAPatchThatChangesNothing)

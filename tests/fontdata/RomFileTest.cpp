@@ -1,5 +1,6 @@
 // Opening and saving ROM images through real files in a temporary folder.
 #include "fontdata/Errors.h"
+#include "fontdata/FileIO.h"
 #include "fontdata/RomImage.h"
 #include "support/RomFactory.h"
 
@@ -101,6 +102,28 @@ TEST_F(RomFile, EmptyFileIsWrongRom)
     EXPECT_EQ(result.Serial, "");
     EXPECT_EQ(result.Details, "0 bytes, too short to hold a serial");
     ExpectLoadedStateKept();
+}
+
+// The open's buffer is not zeroed before the read: what it holds must be the
+// file, every byte of it, whatever the size (the odd 4 MiB + 3 ends inside a
+// read's piece).
+TEST_F(RomFile, TheImageReadIsTheFileByteForByte)
+{
+    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4 * 1024 * 1024 + 3)}) {
+        SCOPED_TRACE(size);
+        const Bytes file = size < 394 ? Bytes(size, 0xA5) : MakeRom(ReleaseMK(), size, 81, TFontFill::AllCodes);
+        WriteBytes(Path("read.rom").toStdString(), file);
+        const TRomBytes read = ReadWholeImageFile(Path("read.rom"), MaxRomFileSize);
+        EXPECT_EQ(read.size(), size);
+        EXPECT_TRUE(read == file);
+    }
+    // A copy is a buffer of its own.
+    const TRomBytes original = ReadWholeImageFile(Path("read.rom"), MaxRomFileSize);
+    TRomBytes copy = original;
+    copy[0] ^= 0xFF;
+    EXPECT_NE(copy[0], original[0]);
+    EXPECT_THROW(ReadWholeImageFile(Path("missing.rom"), MaxRomFileSize), EFileError);
+    EXPECT_THROW(ReadWholeImageFile(Path("read.rom"), 1000), EFileError);
 }
 
 TEST_F(RomFile, SavingUnderARegularFileFailsAndLeavesNothing)

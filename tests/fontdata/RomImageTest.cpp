@@ -252,7 +252,7 @@ protected:
         ASSERT_EQ(LoadFontFromImage(data, MakeRom(ReleaseMK(), DefaultRomSize, 31)).Outcome, TLoadOutcome::Loaded);
         const int code = (data.RomImage()[std::size_t(data.FontOffset(FontSet::Main))] >> 4) == 3 ? 4 : 3;
         data.FontBitmap(FontSet::Main).SetPixel(0, 0, GetColor(code));
-        before = data.RomImage();
+        before.assign(data.RomImage().begin(), data.RomImage().end());
     }
     TFontData data;
     std::vector<std::uint8_t> before;
