@@ -10,7 +10,9 @@
 //                  a QImage: a line drawn into each image with QPainter,
 //                  both widgets update()d and repainted from their images
 //                  in the event loop's pass (the idiom of Qt's scribble
-//                  example)
+//                  example), and a QLabel where the editor has its cursor
+//                  label, given the same "Cursor Position: %1x%2" text at
+//                  every move, as the editor gives its label
 //   RenderViewsOnly, RepaintBoxesOnly   the two halves of a paint event, for
 //                  diagnosis
 //
@@ -35,9 +37,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -118,9 +123,13 @@ private:
 };
 
 // The pair, placed in a window of the editor's client size where the editor
-// places its boxes. A move with the primary button held over the large one
+// places its boxes, and a label where the editor places its cursor label, of
+// the same size. A move with the primary button held over the large one
 // draws a line from the last point into it, and the same stretch of x into
-// the small one, and both are repainted.
+// the small one, and both are repainted; the label is given the text of the
+// cell under the pointer (10 x 7 cells over the box, counted from 1), as the
+// editor's label is at every move, so that its text changes when the pointer
+// enters another cell.
 class TScribblePair : public QWidget {
 public:
     TScribblePair()
@@ -130,10 +139,15 @@ public:
         Overview->move(8, 39);
         Edit = new TEditArea(QSize(kBoxWidth, kEditHeight), this, *this);
         Edit->move(8, 89);
+        Label = new QLabel(QStringLiteral("Cursor Position:"), this);
+        Label->move(8, 39 + 412);
+        Label->resize(Label->fontMetrics().horizontalAdvance(QStringLiteral("Cursor Position: 10x7")) + 4,
+                      std::max(13, Label->sizeHint().height()));
     }
 
     TScribbleArea* Overview = nullptr;
     TScribbleArea* Edit = nullptr;
+    QLabel* Label = nullptr;
 
 private:
     class TEditArea : public TScribbleArea {
@@ -151,6 +165,9 @@ private:
             if (!(event->buttons() & Qt::LeftButton))
                 return;
             const QPoint p = event->position().toPoint();
+            const int column = std::clamp(p.x() * 10 / kBoxWidth, 0, 9);
+            const int row = std::clamp(p.y() * 7 / kEditHeight, 0, 6);
+            pair_.Label->setText(QStringLiteral("Cursor Position: %1x%2").arg(column + 1).arg(row + 1));
             DrawLine(last_, p);
             pair_.Overview->DrawLine(QPoint(last_.x(), kOverviewHeight / 2), QPoint(p.x(), kOverviewHeight / 2));
             last_ = p;
