@@ -335,7 +335,9 @@ TEST_F(TextToolsTest, PreviewRemembersTextScaleAndLimitAndFollowsSetSwitchesAndM
     EXPECT_EQ(Find<QComboBox>(preview, "PreviewSet")->currentIndex(), 1);
     EXPECT_TRUE(Find<QLabel>(preview, "PreviewNotice")->text().startsWith(QStringLiteral("No glyph map for Yellow")));
 
-    // Closing the main window closes its tool windows.
+    // Closing the main window closes its tool windows (the map edit above
+    // is asked about first).
+    Dialogs->UnsavedAnswers.push_back(TUnsavedAnswer::Discard);
     Form->close();
     EXPECT_FALSE(preview->isVisible());
 
