@@ -149,6 +149,15 @@ TGlyphMapWindow::TGlyphMapWindow(TEditSession& session, TDialogSeam& dialogs, QW
         if (set == set_)
             UpdateTitle();
     });
+    // A step's map is put in before its stack moves: the buttons follow the
+    // stack itself.
+    for (FontSet set : AllFontSets)
+        connect(maps.History(set), &QUndoStack::indexChanged, this, [this, set] {
+            if (set != set_)
+                return;
+            undoButton_->setEnabled(session_.GlyphMaps().History(set_)->canUndo());
+            redoButton_->setEnabled(session_.GlyphMaps().History(set_)->canRedo());
+        });
     connect(&session_, &TEditSession::ViewChanged, this, [this](FontSet set, bool) {
         if (set != set_)
             ShowSet(set);
@@ -337,8 +346,10 @@ void TGlyphMapWindow::Detect()
             options.LineHeight = map->LineHeight();
         const TDetectResult result = DetectGlyphMap(session_.CurrentPixels(set_), set_, *characters, options);
         session_.GlyphMaps().SetMap(set_, result.Map);
+        // By cells, Found counts the cells; the characters given take the
+        // first of them.
         Say(result.Mismatch ? QString::fromStdString(MismatchText(result))
-                            : QStringLiteral("%1 glyphs found.").arg(result.Found));
+                            : QStringLiteral("%1 glyphs mapped.").arg(std::min(result.Found, result.Given)));
     } catch (const EEditorError& e) {
         Say(QString::fromStdString(e.what()));
     }

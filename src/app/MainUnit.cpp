@@ -1,11 +1,13 @@
 #include "MainUnit.h"
 
+
 #include "Artwork.h"
 #include "ColorPanel.h"
 #include "GlyphMapWindow.h"
 #include "TextPreviewWindow.h"
 #include "editor/GlyphMarks.h"
 #include "editor/GlyphMaps.h"
+#include "text/GlyphMap.h"
 #include "PaintBox32.h"
 #include "PictureLabel.h"
 #include "Unit1.h"
@@ -625,18 +627,43 @@ QString TMainForm::BesideRom(const QString& suffix) const
 
 bool TMainForm::MayDiscardChanges()
 {
-    if (!session_->Modified())
-        return true;
-    switch (dialogs_->AskUnsaved(this, UnsavedFontsText())) {
-    case TUnsavedAnswer::Save:
-        SaveRom();
-        return !session_->Modified();  // a cancelled or refused save keeps them
-    case TUnsavedAnswer::Discard:
-        return true;
-    case TUnsavedAnswer::Cancel:
-        break;
+    if (session_->Modified()) {
+        switch (dialogs_->AskUnsaved(this, UnsavedFontsText())) {
+        case TUnsavedAnswer::Save:
+            SaveRom();
+            if (session_->Modified())
+                return false;  // a cancelled or refused save keeps them
+            break;
+        case TUnsavedAnswer::Discard:
+            break;
+        case TUnsavedAnswer::Cancel:
+            return false;
+        }
     }
-    return false;
+    // Then each glyph map with edits not saved; Save writes it beside the
+    // ROM, where the next open finds it.
+    for (FontSet set : AllFontSets) {
+        if (!session_->GlyphMaps().Modified(set))
+            continue;
+        const QString text = QStringLiteral("The glyph map of %1 has changes that are not saved.")
+                                 .arg(QString::fromLatin1(FontSetLayout(set).Name));
+        switch (dialogs_->AskUnsaved(this, text)) {
+        case TUnsavedAnswer::Save:
+            try {
+                session_->GlyphMaps().Save(set, session_->CurrentPixels(set),
+                                           DefaultGlyphMapPath(session_->RomPath(), set));
+            } catch (const EEditorError& e) {
+                dialogs_->ShowError(this, QString::fromStdString(e.what()));
+                return false;
+            }
+            break;
+        case TUnsavedAnswer::Discard:
+            break;
+        case TUnsavedAnswer::Cancel:
+            return false;
+        }
+    }
+    return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

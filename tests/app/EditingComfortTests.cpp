@@ -8,6 +8,7 @@
 #include "fontdata/Palette.h"
 #include "support/PaletteChoice.h"
 #include "support/RomFactory.h"
+#include "support/ViewOracle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,6 +91,15 @@ protected:
         return Rgb(EditPaintBox->Buffer().Pixel(p.x(), p.y()));
     }
 
+    // What the overview and the edit box show is `strip` at the scroll
+    // bar's position, with the pen preview in the hover cell.
+    std::string ShownUnlike(const TBitmap32& strip) const
+    {
+        const TEditSession& s = Form->Session();
+        return DifferenceFromShownStrip(FontPaintBox->Buffer(), EditPaintBox->Buffer(), strip, CheckBox1->isChecked(),
+                                        ScrollBar1->value(), s.StripBackColor(), s.HoverX(), s.HoverY(), s.PenColor());
+    }
+
     void ExpectViewsMatchState()
     {
         ExpectOverviewMatchesState();
@@ -111,12 +121,12 @@ TEST_F(EditingComfort, UndoTakesBackAClickAndRedoPutsItBack)
     ASSERT_NO_FATAL_FAILURE(LeaveEditBox());
 
     Undo();
-    EXPECT_TRUE(Form->Session().WorkStrip() == before);
+    EXPECT_EQ(ShownUnlike(before), "");
     EXPECT_EQ(ShownAt(3, 4), Rgb(old));
     ExpectViewsMatchState();
 
     RedoShiftZ();
-    EXPECT_TRUE(Form->Session().WorkStrip() == painted);
+    EXPECT_EQ(ShownUnlike(painted), "");
     EXPECT_EQ(ShownAt(3, 4), Rgb(Palette[std::size_t(pen)].Color));
     ExpectViewsMatchState();
 }
@@ -143,13 +153,13 @@ TEST_F(EditingComfort, DragIsOneStepAndUndoStopsAtTheStart)
     ASSERT_NO_FATAL_FAILURE(LeaveEditBox());
 
     Undo();  // the whole drag, not just its last cell
-    EXPECT_TRUE(Form->Session().WorkStrip() == afterClick);
+    EXPECT_EQ(ShownUnlike(afterClick), "");
     for (std::size_t i = 1; i < cells.size(); ++i)
         EXPECT_EQ(ShownAt(cells[i].first, cells[i].second), Rgb(old[i - 1]));
     ExpectViewsMatchState();
 
     Undo();
-    EXPECT_TRUE(Form->Session().WorkStrip() == start);
+    EXPECT_EQ(ShownUnlike(start), "");
 
     // Past the start: nothing left to take back.
     const TEditorSnapshot atStart = Snapshot();
@@ -159,9 +169,9 @@ TEST_F(EditingComfort, DragIsOneStepAndUndoStopsAtTheStart)
     ExpectViewsMatchState();
 
     RedoY();
-    EXPECT_TRUE(Form->Session().WorkStrip() == afterClick);
+    EXPECT_EQ(ShownUnlike(afterClick), "");
     RedoShiftZ();
-    EXPECT_TRUE(Form->Session().WorkStrip() == afterDrag);
+    EXPECT_EQ(ShownUnlike(afterDrag), "");
     for (std::size_t i = 1; i < cells.size(); ++i)
         EXPECT_EQ(ShownAt(cells[i].first, cells[i].second), Rgb(Palette[std::size_t(pen)].Color));
     ExpectViewsMatchState();
@@ -234,12 +244,12 @@ TEST_F(EditingComfort, UndoAcrossSetsAndViewsBringsTheControlsBack)
     EXPECT_TRUE(CheckBox1->isChecked());
     EXPECT_EQ(ScrollBar1->value(), 20);
     EXPECT_EQ(ScrollBar1->maximum(), 373);
-    EXPECT_TRUE(Form->Session().WorkStrip() == mainBefore);
+    EXPECT_EQ(ShownUnlike(mainBefore), "");
     ExpectViewsMatchState();
     EXPECT_EQ(window->title(), plain) << "back at the opened state";
 
     RedoY();
-    EXPECT_TRUE(Form->Session().WorkStrip() == mainAfter);
+    EXPECT_EQ(ShownUnlike(mainAfter), "");
     EXPECT_EQ(window->title(), marked);
     ExpectViewsMatchState();
 }

@@ -8,6 +8,7 @@
 #include "fontdata/Palette.h"
 #include "support/PaletteChoice.h"
 #include "support/RomFactory.h"
+#include "support/ViewOracle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -46,6 +49,18 @@ protected:
             strip.SetPixel(Form->Session().CurPos() + c.Column, c.Row, c.Color);
         return strip;
     }
+
+    // What the overview and the edit box show is `strip` at the scroll
+    // bar's position, with the pen preview in the hover cell: the session's
+    // pen, or `preview` when a pen was chosen since the box was last drawn
+    // (choosing a pen redraws nothing).
+    std::string ShownUnlike(const TBitmap32& strip, std::optional<TColor32> preview = std::nullopt) const
+    {
+        const TEditSession& s = Form->Session();
+        return DifferenceFromShownStrip(FontPaintBox->Buffer(), EditPaintBox->Buffer(), strip, CheckBox1->isChecked(),
+                                        ScrollBar1->value(), s.StripBackColor(), s.HoverX(), s.HoverY(),
+                                        preview.value_or(s.PenColor()));
+    }
 };
 
 // ---- Painting -----------------------------------------------------------------------
@@ -62,7 +77,7 @@ TEST_F(GlyphEditorTest, ClickPaintsTheCellOnceAndSetsFontModified)
     PaintCell(3, 2);
 
     const TColor32 pen = Palette[std::size_t(panel)].Color;
-    EXPECT_TRUE(Form->Session().WorkStrip() == StripWith(before, {{3, 2, pen}}));
+    EXPECT_EQ(ShownUnlike(StripWith(before, {{3, 2, pen}})), "");
     EXPECT_TRUE(Form->Session().FontModified());
     EXPECT_FALSE(Form->Session().MouseDrawing());
     EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Main) == fontBefore) << "painting goes to the strip only";
@@ -80,10 +95,10 @@ TEST_F(GlyphEditorTest, DragPaintsEveryReportedCellAndTheLastOnceMoreAtRelease)
     MoveOverEditBox(CellCentre(1, 1));
     QTest::mousePress(EditPaintBox, Qt::LeftButton, {}, CellCentre(1, 1));
     EXPECT_TRUE(Form->Session().MouseDrawing());
-    EXPECT_TRUE(Form->Session().WorkStrip() == before) << "a press alone paints nothing";
+    EXPECT_EQ(ShownUnlike(before), "") << "a press alone paints nothing";
     QTest::mouseMove(EditPaintBox, CellCentre(2, 1));
     QTest::mouseMove(EditPaintBox, CellCentre(3, 2));
-    EXPECT_TRUE(Form->Session().WorkStrip() == StripWith(before, {{2, 1, pen1}, {3, 2, pen1}}));
+    EXPECT_EQ(ShownUnlike(StripWith(before, {{2, 1, pen1}, {3, 2, pen1}})), "");
 
     // Another pen just before the release shows that the release paints
     // the last cell again.
@@ -92,7 +107,7 @@ TEST_F(GlyphEditorTest, DragPaintsEveryReportedCellAndTheLastOnceMoreAtRelease)
     Form->Session().PickPen(second);
     QTest::mouseRelease(EditPaintBox, Qt::LeftButton, {}, CellCentre(3, 2));
 
-    EXPECT_TRUE(Form->Session().WorkStrip() == StripWith(before, {{2, 1, pen1}, {3, 2, pen2}}));
+    EXPECT_EQ(ShownUnlike(StripWith(before, {{2, 1, pen1}, {3, 2, pen2}})), "");
     EXPECT_FALSE(Form->Session().MouseDrawing());
     EXPECT_TRUE(Form->Session().FontModified());
     EXPECT_EQ(CursorLabel(), QStringLiteral("Cursor Position: 4x3"));
@@ -123,12 +138,12 @@ TEST_P(DragOutTest, PaintsTheNearestEdgeCell)
     MoveOverEditBox(start);
     QTest::mousePress(EditPaintBox, Qt::LeftButton, {}, start);
     QTest::mouseMove(EditPaintBox, c.Outside);
-    EXPECT_TRUE(Form->Session().WorkStrip() == StripWith(before, {{c.Column, c.Row, pen}}));
+    EXPECT_EQ(ShownUnlike(StripWith(before, {{c.Column, c.Row, pen}})), "");
     EXPECT_EQ(CursorLabel(), QString::fromLatin1(c.Label));
 
     Form->Session().PickPen(PanelNotIn({StripPixel(c.Column, c.Row), Palette[std::size_t(panel)].Color}));
     QTest::mouseRelease(EditPaintBox, Qt::LeftButton, {}, c.Outside);
-    EXPECT_TRUE(Form->Session().WorkStrip() == StripWith(before, {{c.Column, c.Row, pen}}))
+    EXPECT_EQ(ShownUnlike(StripWith(before, {{c.Column, c.Row, pen}}), pen), "")
         << "a release outside the box is no click";
     EXPECT_FALSE(Form->Session().MouseDrawing());
 }
@@ -151,7 +166,7 @@ TEST_F(GlyphEditorTest, OtherButtonPaintsOnlyWhenMovedWhileHeld)
     // A right click without a move.
     MoveOverEditBox(CellCentre(5, 4));
     QTest::mouseClick(EditPaintBox, Qt::RightButton, {}, CellCentre(5, 4));
-    EXPECT_TRUE(Form->Session().WorkStrip() == before);
+    EXPECT_EQ(ShownUnlike(before), "");
     EXPECT_FALSE(Form->Session().FontModified());
     EXPECT_FALSE(Form->Session().MouseDrawing());
 
@@ -160,7 +175,7 @@ TEST_F(GlyphEditorTest, OtherButtonPaintsOnlyWhenMovedWhileHeld)
     EXPECT_TRUE(Form->Session().MouseDrawing());
     QTest::mouseMove(EditPaintBox, CellCentre(6, 4));
     QTest::mouseRelease(EditPaintBox, Qt::RightButton, {}, CellCentre(6, 4));
-    EXPECT_TRUE(Form->Session().WorkStrip() == StripWith(before, {{6, 4, pen}}));
+    EXPECT_EQ(ShownUnlike(StripWith(before, {{6, 4, pen}})), "");
     EXPECT_TRUE(Form->Session().FontModified());
     EXPECT_FALSE(Form->Session().MouseDrawing());
 }

@@ -14,7 +14,9 @@
 #include "support/PaletteChoice.h"
 #include "support/PatchApplier.h"
 #include "support/RomFactory.h"
+#include "editor/GlyphMaps.h"
 #include "support/ViewOracle.h"
+#include "text/GlyphMap.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -224,6 +226,31 @@ TEST_F(SafeWindow, WithoutUnsavedChangesNothingIsAsked)
     Exit1->trigger();
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Dialogs->UnsavedQuestions.isEmpty());
+}
+
+// A glyph map with edits not saved is asked about after the fonts, one
+// question a set: Cancel keeps the ROM open, Save writes the map beside the
+// ROM (where the next open finds it), Discard lets it go.
+TEST_F(SafeWindow, UnsavedGlyphMapsAreAskedAboutToo)
+{
+    const QString mapFile = DefaultGlyphMapPath(RomPath, FontSet::Yellow);
+    const QString question = QStringLiteral("The glyph map of Yellow has changes that are not saved.");
+    for (const TUnsavedAnswer answer : {TUnsavedAnswer::Cancel, TUnsavedAnswer::Discard, TUnsavedAnswer::Save}) {
+        QFile::remove(mapFile);
+        if (!S().Editing())
+            OpenGoodRom();
+        Form->Session().GlyphMaps().SetGlyph(FontSet::Yellow, {U'A', 7, 3, 4, 0});
+        ASSERT_FALSE(Form->isWindowModified()) << "the fonts themselves are unchanged";
+        Dialogs->UnsavedQuestions.clear();
+        Dialogs->UnsavedAnswers.push_back(answer);
+        CloseROM1->trigger();
+        ASSERT_EQ(Dialogs->UnsavedQuestions, QStringList{question});
+        EXPECT_EQ(S().Editing(), answer == TUnsavedAnswer::Cancel);
+        EXPECT_EQ(QFileInfo::exists(mapFile), answer == TUnsavedAnswer::Save);
+    }
+    OpenGoodRom();
+    ASSERT_NE(S().GlyphMaps().Map(FontSet::Yellow), nullptr) << "the saved map comes back with the ROM";
+    EXPECT_NE(S().GlyphMaps().Map(FontSet::Yellow)->Find(U'A'), nullptr);
 }
 
 // The real question box: the program's title, Save the default (Enter),

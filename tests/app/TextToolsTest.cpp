@@ -170,6 +170,17 @@ TEST_F(TextToolsTest, DetectFillsTheTableFromTheCurrentPixelsAndSaysAMismatch)
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->item(0, TGlyphMapWindow::CharColumn)->text(), QStringLiteral("U+0020"));
     EXPECT_EQ(table->item(2, TGlyphMapWindow::XColumn)->text(), QStringLiteral("11"));
+    EXPECT_EQ(Find<QLabel>(window, "GlyphMapStatus")->text(), QStringLiteral("2 glyphs mapped."));
+    // The detection is a step the window's own Undo button offers at once.
+    QPushButton* undo = Find<QPushButton>(window, "UndoMapButton");
+    ASSERT_TRUE(undo->isEnabled());
+    QTest::mouseClick(undo, Qt::LeftButton);
+    EXPECT_EQ(Maps().Map(FontSet::Main), nullptr);
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_FALSE(undo->isEnabled());
+    ASSERT_TRUE(Find<QPushButton>(window, "RedoMapButton")->isEnabled());
+    QTest::mouseClick(Find<QPushButton>(window, "RedoMapButton"), Qt::LeftButton);
+    ASSERT_EQ(table->rowCount(), 3);
 
     // 382 editable columns hold three whole cells of 100.
     cells.Characters = QStringLiteral("WXYZ");
@@ -335,7 +346,9 @@ TEST_F(TextToolsTest, PreviewRemembersTextScaleAndLimitAndFollowsSetSwitchesAndM
     EXPECT_EQ(Find<QComboBox>(preview, "PreviewSet")->currentIndex(), 1);
     EXPECT_TRUE(Find<QLabel>(preview, "PreviewNotice")->text().startsWith(QStringLiteral("No glyph map for Yellow")));
 
-    // Closing the main window closes its tool windows.
+    // Closing the main window closes its tool windows (the map edit above
+    // is asked about first).
+    Dialogs->UnsavedAnswers.push_back(TUnsavedAnswer::Discard);
     Form->close();
     EXPECT_FALSE(preview->isVisible());
 

@@ -8,6 +8,7 @@
 #include "fontdata/Palette.h"
 #include "support/PaletteChoice.h"
 #include "support/RomFactory.h"
+#include "support/SessionActions.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -41,14 +42,7 @@ protected:
 
     // A click on edit-window cell (column, row) with the pen of `panel`, as
     // the window reports it: a move there, press, click, release.
-    void Click(int column, int row, int panel)
-    {
-        session.PickPen(panel);
-        session.PointerMove(column, row);
-        session.PointerPress();
-        session.PointerClick();
-        session.PointerRelease();
-    }
+    void Click(int column, int row, int panel) { ClickCell(session, column, row, panel); }
 
     // A palette panel whose colour differs from the strip pixel under the
     // edit-window cell, so that painting it is a change.

@@ -10,6 +10,7 @@
 #include "fontdata/Palette.h"
 #include "support/PaletteChoice.h"
 #include "support/RomFactory.h"
+#include "support/SessionActions.h"
 
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -65,13 +66,7 @@ protected:
         ASSERT_TRUE(session.Paste(window));
     }
 
-    void Click(int column, int row)
-    {
-        session.PointerMove(column, row);
-        session.PointerPress();
-        session.PointerClick();
-        session.PointerRelease();
-    }
+    void Click(int column, int row) { ClickCell(session, column, row); }
 
     QTemporaryDir dir;
     QString romPath;

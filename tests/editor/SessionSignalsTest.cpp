@@ -7,6 +7,7 @@
 #include "exchange/Exchange.h"
 #include "support/PaletteChoice.h"
 #include "support/RomFactory.h"
+#include "support/SessionActions.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -76,14 +77,7 @@ public:
         return PanelNotIn({session.WorkStrip().Pixel(session.CurPos() + column, row)});
     }
 
-    void Click(int column, int row, int panel)
-    {
-        session.PickPen(panel);
-        session.PointerMove(column, row);
-        session.PointerPress();
-        session.PointerClick();
-        session.PointerRelease();
-    }
+    void Click(int column, int row, int panel) { ClickCell(session, column, row, panel); }
 
     QTemporaryDir dir;
     QString romPath;

@@ -142,11 +142,12 @@ protected:
     template <class F>
     void CountPaint(F&& step)
     {
-        const TInkPicture before = model_.Strip;
+        const TInkPicture before = model_.Strip();
         step();
-        if (model_.Strip.Width == before.Width)
+        const TInkPicture after = model_.Strip();
+        if (after.Width == before.Width)
             for (std::size_t i = 0; i < before.Inks.size(); ++i)
-                painted_ += before.Inks[i] != model_.Strip.Inks[i];
+                painted_ += before.Inks[i] != after.Inks[i];
     }
 
     // ---- checks ------------------------------------------------------------------
@@ -194,7 +195,7 @@ protected:
         if (model_.HasHover
             && (!Same({ed.HoverX(), model_.HoverX, "HoverX"}) || !Same({ed.HoverY(), model_.HoverY, "HoverY"})))
             return false;
-        if (!SameInks(ed.WorkStrip(), model_.Strip, "WorkStrip")
+        if (!SameInks(ed.WorkStrip(), model_.Strip(), "WorkStrip")
             || !SameInks(session.Fonts().FontBitmap(FontSet::Main), model_.Fonts[0], "MainFontBitmap")
             || !SameInks(session.Fonts().FontBitmap(FontSet::Yellow), model_.Fonts[1], "YellowFontBitmap"))
             return false;

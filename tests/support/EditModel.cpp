@@ -64,22 +64,6 @@ int InkOfColor(TColor32 color)
     return -1;
 }
 
-void TModelStroke::Record(int x, int y, int before, int after)
-{
-    for (TChange& c : Changes)
-        if (c.X == x && c.Y == y) {
-            c.After = after;
-            return;
-        }
-    if (before != after)
-        Changes.push_back({x, y, before, after});
-}
-
-bool TModelStroke::Empty() const
-{
-    return std::all_of(Changes.begin(), Changes.end(), [](const TChange& c) { return c.Before == c.After; });
-}
-
 int TEditModel::CellColumn(int x)
 {
     return std::clamp(int(std::int64_t(x) * EditColumns / 500), 0, EditColumns - 1);
@@ -90,22 +74,57 @@ int TEditModel::CellRow(int y)
     return std::clamp(int(std::int64_t(y) * Rows / 300), 0, Rows - 1);
 }
 
+// ---- the strip -------------------------------------------------------------------
+
+int TEditModel::Shear(bool italic, int row)
+{
+    if (!italic)
+        return 0;
+    return row <= 1 ? 2 : row <= 3 ? 1 : 0;
+}
+
+int TEditModel::FontColumnAt(int set, bool italic, int x, int row)
+{
+    const int shear = Shear(italic, row);
+    const int shown = Editable(set) - (shear > 0 ? 1 : 0);  // a leaning row loses its last column
+    const int nth = x - shear;                               // the row's nth editable column
+    return nth >= 0 && nth < shown ? FirstEditable + nth : -1;
+}
+
 int TEditModel::StripColumnOf(int set, bool italic, int column, int row)
 {
-    const int last = Editable(set) + 6;  // last editable font column
-    if (column < 7 || column > last)
-        return -1;
-    if (!italic)
-        return column - 7;
-    if (row <= 1)
-        return column == last ? -1 : column - 5;
-    if (row <= 3)
-        return column == last ? -1 : column - 6;
-    return column - 7;
+    const int x = column - FirstEditable + Shear(italic, row);
+    return x >= 0 && FontColumnAt(set, italic, x, row) == column ? x : -1;
+}
+
+TInkPicture TEditModel::Strip() const
+{
+    const TInkPicture font = AppliedFonts()[std::size_t(ActiveSet)];
+    TInkPicture strip(StripWidth(ActiveSet, Italic), Rows, BackInk(ActiveSet));
+    for (int row = 0; row < Rows; ++row)
+        for (int x = 0; x < strip.Width; ++x)
+            if (const int column = FontColumnAt(ActiveSet, Italic, x, row); column >= 0)
+                strip.At(x, row) = font.At(column, row);
+    return strip;
+}
+
+TInkFonts TEditModel::Inks(const TModelDocument& document, int set)
+{
+    TInkFonts fonts = document.Fonts;
+    for (const auto& [pixel, ink] : document.Unapplied)
+        fonts[std::size_t(set)].At(pixel.first, pixel.second) = ink;
+    return fonts;
+}
+
+TInkFonts TEditModel::AppliedFonts() const
+{
+    return Inks(Document(), ActiveSet);
 }
 
 void TEditModel::LoadRom(const std::vector<std::uint8_t>& rom, const TRelease& release)
 {
+    // Two pixels a byte, the left one in the high nibble, rows one after
+    // the other.
     for (int set = 0; set < 2; ++set) {
         TInkPicture& font = Fonts[std::size_t(set)];
         const int offset = release.FontOffset(FontSet(set));
@@ -127,23 +146,20 @@ void TEditModel::Open(const std::vector<std::uint8_t>& rom, const TRelease& rele
     OpenedFonts = Fonts;
     ChecksumValidAtOpen = ChecksumValid(rom);
     HasHover = false;
-    Stroke.reset();
+    stroke_.reset();
     History.clear();
     HistoryIndex = 0;
     CleanIndex = 0;
-    ActiveSet = 0;
-    InitEditor(0, 0);
+    ShowAnew(0, Italic, 0);
     Editing = true;
 }
 
 void TEditModel::Close()
 {
-    // Nothing is applied or dropped but the history and the stroke being
-    // painted; the fonts and the strip stay.
     if (!Editing)
         return;
     Editing = false;
-    Stroke.reset();
+    stroke_.reset();
     History.clear();
     HistoryIndex = 0;
     CleanIndex = 0;
@@ -160,51 +176,47 @@ void TEditModel::SaveRefused()
     ScrollTo(x - EditColumns / 2);
 }
 
-// ---- the strip -------------------------------------------------------------------
+// ---- the scene -------------------------------------------------------------------
 
-void TEditModel::InitEditor(int set, int curPos)
+void TEditModel::Apply()
 {
-    const TInkPicture& font = Fonts[std::size_t(set)];
-    Strip = TInkPicture(StripWidth(), Rows, BackInk(set));
-    for (int y = 0; y < Rows; ++y)
-        for (int x = 0; x < font.Width; ++x)
-            if (const int s = StripColumnOf(set, Italic, x, y); s >= 0)
-                Strip.At(s, y) = font.At(x, y);
-    CurPos = std::clamp(curPos, 0, ScrollMax());
+    for (const auto& [pixel, ink] : Unapplied)
+        Fonts[std::size_t(ActiveSet)].At(pixel.first, pixel.second) = ink;
+    Unapplied.clear();
+}
+
+void TEditModel::ShowAnew(int set, bool italic, int curPos)
+{
+    ActiveSet = set;
+    Italic = italic;
+    Unapplied.clear();
     FontModified = false;
+    CurPos = std::clamp(curPos, 0, ScrollMax());
 }
 
-void TEditModel::ApplyTo(TInkFonts& fonts) const
+void TEditModel::SwitchTo(const TModelScene& scene)
 {
-    TInkPicture& font = fonts[std::size_t(ActiveSet)];
-    for (int y = 0; y < Rows; ++y)
-        for (int x = 0; x < font.Width; ++x)
-            if (const int s = StripColumnOf(ActiveSet, Italic, x, y); s >= 0)
-                font.At(x, y) = Strip.At(s, y);
-}
-
-TInkFonts TEditModel::AppliedFonts() const
-{
-    TInkFonts fonts = Fonts;
-    ApplyTo(fonts);
-    return fonts;
+    if (scene.Set == ActiveSet && scene.Italic == Italic) {
+        ScrollTo(scene.CurPos);
+        return;
+    }
+    Apply();
+    ShowAnew(scene.Set, scene.Italic, scene.CurPos);
 }
 
 void TEditModel::SelectSet(int set)
 {
+    // Choosing the set shown shows it anew at column 0 all the same.
     EndStroke();
-    if (FontModified)
-        Apply();
-    ActiveSet = set;
-    InitEditor(set, 0);
+    Apply();
+    ShowAnew(set, Italic, 0);
 }
 
 void TEditModel::SetItalic(bool italic)
 {
     EndStroke();
     Apply();
-    Italic = italic;
-    InitEditor(ActiveSet, CurPos);
+    ShowAnew(ActiveSet, italic, CurPos);
 }
 
 void TEditModel::ScrollTo(int position)
@@ -219,48 +231,39 @@ void TEditModel::PickPen(int panel)
 
 // ---- painting ----------------------------------------------------------------
 
-void TEditModel::DrawPoint()
+void TEditModel::Paint()
 {
-    if (HasHover) {
-        // A cell is a margin when no font column of its row lands on it.
-        bool holdsFontPixel = false;
-        for (int column = 0; column < Fonts[std::size_t(ActiveSet)].Width; ++column)
-            holdsFontPixel = holdsFontPixel || StripColumnOf(ActiveSet, Italic, column, HoverY) == CurPos + HoverX;
-        if (!holdsFontPixel)
-            return;
-    }
-    if (!Stroke) {
-        Stroke.emplace();
-        StrokeStartPos = CurPos;
-    }
-    if (HasHover) {
-        const int x = CurPos + HoverX;
-        Stroke->Record(x, HoverY, Strip.At(x, HoverY), Pen);
-        Strip.At(x, HoverY) = Pen;
-    }
+    const int column = HasHover ? FontColumnAt(ActiveSet, Italic, CurPos + HoverX, HoverY) : -1;
+    if (HasHover && column < 0)
+        return;  // a margin cell takes no paint
+    if (!stroke_)
+        stroke_ = TStrokeStart{Scene(), Document()};
+    if (HasHover)
+        Unapplied[{column, HoverY}] = Pen;
     FontModified = true;
 }
 
 void TEditModel::EndStroke()
 {
-    if (Stroke && !Stroke->Empty()) {
-        TModelStep step;
-        step.Stroke = std::move(*Stroke);
-        step.Set = ActiveSet;
-        step.Italic = Italic;
-        step.PosBefore = StrokeStartPos;
-        step.PosAfter = CurPos;
-        Push(std::move(step));
+    if (stroke_) {
+        // A stroke never outlives its set and view: it began in the scene shown.
+        if (Inks(stroke_->Document, stroke_->Scene.Set) != AppliedFonts()) {
+            TModelStep step;
+            step.SceneBefore = stroke_->Scene;
+            step.SceneAfter = Scene();
+            step.Before = std::move(stroke_->Document);
+            step.After = Document();
+            Push(std::move(step));
+        }
     }
-    Stroke.reset();
+    stroke_.reset();
 }
 
 void TEditModel::PointerPress()
 {
     Drawing = true;
     EndStroke();
-    Stroke.emplace();
-    StrokeStartPos = CurPos;
+    stroke_ = TStrokeStart{Scene(), Document()};
 }
 
 void TEditModel::PointerMove(int column, int row)
@@ -269,12 +272,12 @@ void TEditModel::PointerMove(int column, int row)
     HoverY = row;
     HasHover = true;
     if (Drawing)
-        DrawPoint();
+        Paint();
 }
 
 void TEditModel::PointerClick()
 {
-    DrawPoint();
+    Paint();
 }
 
 void TEditModel::PointerRelease()
@@ -299,39 +302,26 @@ void TEditModel::Push(TModelStep step)
     HistoryIndex = History.size();
 }
 
-TModelScene TEditModel::Capture() const
+void TEditModel::Put(const TModelStep& step, const TModelScene& scene, const TModelDocument& document)
 {
-    return {Fonts, Strip, ActiveSet, Italic, CurPos, FontModified};
-}
-
-void TEditModel::Restore(const TModelScene& scene)
-{
-    Fonts = scene.Fonts;
-    ActiveSet = scene.Set;
-    Italic = scene.Italic;
-    Strip = scene.Strip;
-    CurPos = std::clamp(scene.CurPos, 0, ScrollMax());
-    FontModified = scene.FontModified;
-}
-
-void TEditModel::GoTo(int set, bool italic, int curPos)
-{
-    if (set == ActiveSet && italic == Italic) {
-        ScrollTo(curPos);
+    if (step.IsImport) {
+        Fonts = document.Fonts;
+        Unapplied = document.Unapplied;
+        FontModified = document.FontModified;
+        ActiveSet = scene.Set;
+        Italic = scene.Italic;
+        CurPos = std::clamp(scene.CurPos, 0, ScrollMax());
         return;
     }
-    if (FontModified || italic != Italic)
-        Apply();
-    ActiveSet = set;
-    Italic = italic;
-    InitEditor(set, curPos);
-}
-
-void TEditModel::PutStroke(const TModelStep& step, bool after)
-{
-    GoTo(step.Set, step.Italic, after ? step.PosAfter : step.PosBefore);
-    for (const auto& c : step.Stroke.Changes)
-        Strip.At(c.X, c.Y) = after ? c.After : c.Before;
+    // A stroke: its scene, then its inks shown as painting not yet applied.
+    SwitchTo(scene);
+    const TInkPicture want = Inks(document, scene.Set)[std::size_t(ActiveSet)];
+    const TInkPicture shown = AppliedFonts()[std::size_t(ActiveSet)];
+    for (int row = 0; row < Rows; ++row)
+        for (int x = 0; x < StripWidth(ActiveSet, Italic); ++x)
+            if (const int column = FontColumnAt(ActiveSet, Italic, x, row);
+                column >= 0 && shown.At(column, row) != want.At(column, row))
+                Unapplied[{column, row}] = want.At(column, row);
     FontModified = true;
 }
 
@@ -343,10 +333,7 @@ void TEditModel::Undo()
     if (HistoryIndex == 0)
         return;
     const TModelStep& step = History[--HistoryIndex];
-    if (step.IsImport)
-        Restore(step.Before);
-    else
-        PutStroke(step, false);
+    Put(step, step.SceneBefore, step.Before);
 }
 
 void TEditModel::Redo()
@@ -357,10 +344,7 @@ void TEditModel::Redo()
     if (HistoryIndex == History.size())
         return;
     const TModelStep& step = History[HistoryIndex++];
-    if (step.IsImport)
-        Restore(step.After);
-    else
-        PutStroke(step, true);
+    Put(step, step.SceneAfter, step.After);
 }
 
 // ---- pictures ------------------------------------------------------------------
@@ -368,13 +352,13 @@ void TEditModel::Redo()
 void TEditModel::Import(const TInkPicture& picture)
 {
     EndStroke();
-    const TInkFonts documentBefore = AppliedFonts();
     TModelStep step;
     step.IsImport = true;
-    step.Before = Capture();
+    step.SceneBefore = Scene();
+    step.Before = Document();
+    const TInkFonts documentBefore = AppliedFonts();
 
-    // The picture's top 7 rows go into Main, the next 7 into Yellow, as far
-    // as each reaches; painting the strip held is dropped.
+    // Painting not yet applied is dropped; the editor shows Main at column 0.
     TInkPicture& main = Fonts[0];
     TInkPicture& yellow = Fonts[1];
     for (int y = 0; y < std::min(picture.Height, Rows); ++y)
@@ -383,18 +367,18 @@ void TEditModel::Import(const TInkPicture& picture)
     for (int y = Rows; y < std::min(picture.Height, 2 * Rows); ++y)
         for (int x = 0; x < std::min(picture.Width, yellow.Width); ++x)
             yellow.At(x, y - Rows) = picture.At(x, y);
-    ActiveSet = 0;
-    InitEditor(0, 0);
+    ShowAnew(0, Italic, 0);
 
     if (Fonts == documentBefore)
         return;  // no pixel of the document changed: no step
-    step.After = Capture();
+    step.SceneAfter = Scene();
+    step.After = Document();
     Push(std::move(step));
 }
 
 bool TEditModel::HasUncoded() const
 {
-    for (const TInkPicture& font : Fonts)
+    for (const TInkPicture& font : AppliedFonts())
         for (int ink : font.Inks)
             if (!InkCode(ink))
                 return true;
@@ -403,8 +387,9 @@ bool TEditModel::HasUncoded() const
 
 std::optional<TEditModel::TUncoded> TEditModel::FirstUncoded() const
 {
+    const TInkFonts fonts = AppliedFonts();
     for (int set = 0; set < 2; ++set) {
-        const TInkPicture& font = Fonts[std::size_t(set)];
+        const TInkPicture& font = fonts[std::size_t(set)];
         for (int y = 0; y < Rows; ++y)
             for (int x = 0; x < font.Width; ++x)
                 if (!InkCode(font.At(x, y)))
@@ -425,8 +410,9 @@ std::string TEditModel::RefusalTextStart() const
 
 std::vector<std::uint8_t> TEditModel::ExpectedRom(std::vector<std::uint8_t> base, const TRelease& release) const
 {
+    const TInkFonts fonts = AppliedFonts();
     for (int set = 0; set < 2; ++set) {
-        const TInkPicture& font = Fonts[std::size_t(set)];
+        const TInkPicture& font = fonts[std::size_t(set)];
         const int offset = release.FontOffset(FontSet(set));
         for (int y = 0; y < Rows; ++y)
             for (int x = 0; x < font.Width; x += 2) {

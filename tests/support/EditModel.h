@@ -1,33 +1,35 @@
-// A deliberately plain model of an editing session over the two font sets,
-// for long randomized runs of the session and of the real window: the sets
-// as arrays of inks, the work strip as another array, the history as a list
-// of steps, and one small function per operation. It is written from the
-// editor's documented behaviour, not from its code:
+// A deliberately plain model of editing the two font sets, for long
+// randomized runs of the session and of the real window. It says what a
+// user sees and what a save would write, in its own terms:
 //
-//  * Upright strip column x holds font column x + 7. Italic: rows 0-1 hold
-//    font column x + 5, rows 2-3 x + 6, rows 4-6 x + 7 (shifts 2, 1, 0); the
-//    last editable column of rows 0-3 is not in the italic strip, and strip
-//    pixels that hold no font pixel (the italic margins) are never applied.
-//  * Painting only changes the strip; it reaches a font set at an apply: a
-//    set switch after painting, an italic toggle, a save or an export. A
-//    strip pixel that holds no font pixel (an italic margin) takes no
-//    paint at all: nothing changes, not even the painting flag.
+//  * The document is each set as a grid of inks in font coordinates
+//    (Fonts), plus painting not yet applied: a map from font pixel to ink
+//    for the set being edited (Unapplied). The document's ink of a pixel is
+//    the unapplied one when there is one, else the grid's (AppliedFonts).
+//  * The edit strip is only a view of that (Strip()): strip cell (x, row)
+//    shows font pixel (x + 7 - shear, row), where the shear is the game's
+//    italic slant: rows 0-1 lean 2 columns, rows 2-3 one, rows 4-6 none; the
+//    upright view has no shear. The italic strip is one column wider than
+//    the set's editable columns, and a leaning row shows one editable
+//    column fewer (its last), so each row has margin cells that show no
+//    font pixel: they hold the set's background and take no paint at all
+//    (not even the flag that painting happened).
+//  * Painting reaches the font grid at an apply: a set switch, a view
+//    change, an undo or redo that brings another scene, a save, an export.
+//    An import or an open drops it.
 //  * The hover cell is the cell the pointer last moved over, until it
 //    leaves the edit box; there is none at the start and after an open.
-//  * The document has one history. A step is a stroke (press to release, or
-//    a click; one that changed no pixel is no step) or an import (both sets
-//    at once; one that leaves every pixel of the document as it was is no
-//    step). A set switch or an italic toggle while a button is held ends the
-//    stroke so far as a step of its own. Only opening and closing a ROM
-//    clear the history.
-//  * Undo and redo return the editor to what it showed before or after the
-//    step. A stroke's: first its set and view, switched to as a user's own
-//    switch would (applying when the strip holds painting or the view
-//    changes, rebuilding at the stroke's position), or only a scroll when
-//    they are already shown; then the stroke's strip pixels, and the strip
-//    holds painting. An import's: both sets, the strip exactly as it was,
-//    the set, view, position and painting flag. Nothing while a button is
-//    held.
+//  * An undo step is the document's inks and the scene (set, view, edit
+//    window position) before and after it. A stroke (press to release, or a
+//    click) is a step when it left some pixel with another ink; a set
+//    switch or a view change while a button is held ends the stroke so far.
+//    Its undo and redo first bring its scene as a user's own switch would
+//    (or only scroll there when it is shown), then show the step's inks as
+//    painting not yet applied. An import is a step when it changed some
+//    pixel of the document; its undo and redo put back the document exactly
+//    as it was, painting not yet applied included, and the scene. Nothing
+//    while a button is held. Only opening and closing a ROM clear the
+//    history.
 //  * The document is modified while the history is not at the step where
 //    the ROM was last opened or saved (the clean step); a new step after
 //    undoing past the clean step makes it unreachable.
@@ -39,8 +41,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a model pixel holds. 0-15: the colour of that code. InkNoPen: the pen
@@ -73,44 +77,39 @@ struct TInkPicture {
 
 using TInkFonts = std::array<TInkPicture, 2>;  // Main, then Yellow
 
-// One painting stroke of the model: each strip pixel it touched, once, with
-// the ink before the stroke and the last ink painted.
-struct TModelStroke {
-    struct TChange {
-        int X, Y, Before, After;
-    };
-    std::vector<TChange> Changes;
+// Painting not yet applied: font pixel (column, row) of the set being
+// edited -> the ink painted there.
+using TUnapplied = std::map<std::pair<int, int>, int>;
 
-    void Record(int x, int y, int before, int after);
-    bool Empty() const;
-};
-
-// What the editor shows and holds, as an import step keeps it.
+// Where the user is: the set, the view and the edit window's leftmost
+// strip column.
 struct TModelScene {
-    TInkFonts Fonts;
-    TInkPicture Strip;
     int Set = 0;
     bool Italic = true;
     int CurPos = 0;
+};
+
+// The document as an import keeps it: which painting has reached the grids
+// and which not, and whether the strip was painted since it was shown.
+struct TModelDocument {
+    TInkFonts Fonts;
+    TUnapplied Unapplied;
     bool FontModified = false;
 };
 
 struct TModelStep {
     bool IsImport = false;
-    // A stroke: its pixels, the set and view it was painted in, and the
-    // edit window's position at its press and at its end.
-    TModelStroke Stroke;
-    int Set = 0;
-    bool Italic = true;
-    int PosBefore = 0, PosAfter = 0;
-    // An import: the editor before and after it.
-    TModelScene Before, After;
+    // Before and after the step: the scene, and the document (a stroke's
+    // undo and redo use only its inks; an import's all of it).
+    TModelScene SceneBefore, SceneAfter;
+    TModelDocument Before, After;
 };
 
 class TEditModel {
 public:
     static constexpr int EditColumns = 10;
     static constexpr int Rows = 7;
+    static constexpr int FirstEditable = 7;  // font columns 0-6 are never shown
     static int SetWidth(int set) { return set == 0 ? 392 : 368; }
     static int Editable(int set) { return set == 0 ? 382 : 359; }
     static int BackInk(int set) { return set == 0 ? 15 : 12; }
@@ -120,37 +119,43 @@ public:
     static int CellColumn(int x);
     static int CellRow(int y);
 
-    // The document.
-    TInkFonts Fonts{TInkPicture(392, Rows), TInkPicture(368, Rows)};
+    // ---- the document -------------------------------------------------------
+    TInkFonts Fonts{TInkPicture(392, Rows), TInkPicture(368, Rows)};        // the grids as last applied
     TInkFonts OpenedFonts{TInkPicture(392, Rows), TInkPicture(368, Rows)};  // as the last open read them
+    TUnapplied Unapplied;  // in ActiveSet
     bool ChecksumValidAtOpen = false;
     bool Editing = false;
 
-    // The editor.
+    // ---- the scene and the pointer ------------------------------------------
     int ActiveSet = 0;
     bool Italic = true;
-    TInkPicture Strip;
     int CurPos = 0;
-    bool HasHover = false;  // no hover cell until the pointer moves over the edit box
+    bool HasHover = false;
     int HoverX = 0, HoverY = 0;
     int Pen = InkNoPen;
-    bool Drawing = false;
-    bool FontModified = false;  // the strip holds painting not yet applied
-    std::optional<TModelStroke> Stroke;
-    int StrokeStartPos = 0;
+    bool Drawing = false;  // a button is held since a press on the edit box
+    // The strip was painted (or a step's pixels put on it) since it was
+    // last shown anew; an apply leaves it set, a rebuild clears it.
+    bool FontModified = false;
 
-    // The history.
+    // ---- the history --------------------------------------------------------
     std::vector<TModelStep> History;  // oldest first
     std::size_t HistoryIndex = 0;     // steps done; those above are redoable
     long CleanIndex = 0;              // -1: the clean step was dropped
 
     bool DocumentModified() const { return CleanIndex != long(HistoryIndex); }
 
-    // The strip column that holds font column `column` of `row` in the
-    // given view, or -1.
+    // ---- the strip, a view of the document ----------------------------------
+    // How far row `row` leans right in the view.
+    static int Shear(bool italic, int row);
+    static int StripWidth(int set, bool italic) { return Editable(set) + (italic ? 1 : 0); }
+    // The font column strip cell (x, row) shows, or -1 for a margin.
+    static int FontColumnAt(int set, bool italic, int x, int row);
+    // The strip cell that shows font column `column` of `row`, or -1.
     static int StripColumnOf(int set, bool italic, int column, int row);
-    int StripWidth() const { return Editable(ActiveSet) + (Italic ? 1 : 0); }
-    int ScrollMax() const { return StripWidth() - EditColumns; }
+    int ScrollMax() const { return StripWidth(ActiveSet, Italic) - EditColumns; }
+    // The strip of the set being edited as the editor shows it.
+    TInkPicture Strip() const;
 
     // Decodes both sets from the plain image of `release`.
     void LoadRom(const std::vector<std::uint8_t>& rom, const TRelease& release);
@@ -158,6 +163,8 @@ public:
     // ---- operations, as the session offers them ----------------------------
     // Open ROM of a recognised image (plain bytes). Nothing while editing.
     void Open(const std::vector<std::uint8_t>& rom, const TRelease& release);
+    // Nothing is applied or dropped but the history and the stroke being
+    // painted.
     void Close();
     // Save ROM: the apply before its dialog; Saved() once the file is
     // written, or SaveRefused() when a pixel without a code stopped it: when
@@ -169,7 +176,8 @@ public:
     void SaveRefused();
     // Export BMP once its file is chosen.
     void Export() { Apply(); }
-    // Import BMP of a picture that was read: the exchange layout's blocks.
+    // Import BMP of a picture that was read: its top 7 rows into Main, the
+    // next 7 into Yellow, as far as each reaches.
     void Import(const TInkPicture& picture);
 
     void SelectSet(int set);
@@ -188,7 +196,7 @@ public:
     void Redo();
 
     // ---- what a save or export holds -----------------------------------------
-    // Both sets with the strip applied.
+    // The document's inks: the grids with the painting not yet applied.
     TInkFonts AppliedFonts() const;
     bool HasUncoded() const;
     // The pixel a save refuses: the first without a code in storage order
@@ -201,22 +209,37 @@ public:
     std::optional<TUncoded> FirstUncoded() const;
     // How the refusal's message begins, naming that pixel.
     std::string RefusalTextStart() const;
-    // `base` (a plain image) with both sets' nibbles replaced by the model's
-    // codes and, when it was valid at open, the header checksum recomputed.
+    // `base` (a plain image) with both sets' nibbles replaced by the
+    // document's codes and, when it was valid at open, the header checksum
+    // recomputed.
     std::vector<std::uint8_t> ExpectedRom(std::vector<std::uint8_t> base, const TRelease& release) const;
-    // The 392 x 14 exchange picture of the document: both sets with the
-    // strip applied, as an export writes them.
+    // The 392 x 14 exchange picture of the document, as an export writes it.
     TInkPicture ExchangePicture() const;
 
 private:
-    void InitEditor(int set, int curPos);
-    void ApplyTo(TInkFonts& fonts) const;
-    void Apply() { ApplyTo(Fonts); }
-    void DrawPoint();
+    // The stroke being painted: where it began and the document then.
+    struct TStrokeStart {
+        TModelScene Scene;
+        TModelDocument Document;
+    };
+
+    TModelScene Scene() const { return {ActiveSet, Italic, CurPos}; }
+    TModelDocument Document() const { return {Fonts, Unapplied, FontModified}; }
+    // A document's inks, its painting not yet applied being in `set`.
+    static TInkFonts Inks(const TModelDocument& document, int set);
+    // Painting not yet applied reaches the grid of the set being edited.
+    void Apply();
+    // The strip is shown anew for the scene's set and view: painting not
+    // yet applied is dropped.
+    void ShowAnew(int set, bool italic, int curPos);
+    // Brings `scene` as a user's own switch would: an apply and a new strip
+    // when the set or view differs, else only a scroll.
+    void SwitchTo(const TModelScene& scene);
+    void Paint();
     void EndStroke();
     void Push(TModelStep step);
-    TModelScene Capture() const;
-    void Restore(const TModelScene& scene);
-    void GoTo(int set, bool italic, int curPos);
-    void PutStroke(const TModelStep& step, bool after);
+    // Undo or redo: the scene and document a step leads to.
+    void Put(const TModelStep& step, const TModelScene& scene, const TModelDocument& document);
+
+    std::optional<TStrokeStart> stroke_;
 };

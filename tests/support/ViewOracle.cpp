@@ -99,3 +99,20 @@ int CountShownDifferences(const TBitmap32& shown, const TBitmap32& expected, int
                 *first = std::to_string(x) + "," + std::to_string(y);
     return count;
 }
+
+std::string DifferenceFromShownStrip(const TBitmap32& overviewBuffer, const TBitmap32& editBoxBuffer,
+                                     const TBitmap32& strip, bool italic, int curPos, TColor32 back, int hoverX,
+                                     int hoverY, TColor32 pen)
+{
+    std::string first;
+    if (const int n = CountShownDifferences(overviewBuffer, ExpectedOverview(strip, curPos, back, 500, 21), 500, 21,
+                                            &first);
+        n > 0)
+        return std::to_string(n) + " overview pixels differ, the first at " + first;
+    if (const int n = CountShownDifferences(
+            editBoxBuffer, ExpectedMarkedEditBox(strip, italic, curPos, hoverX, hoverY, pen, 500, 300), 500, 300,
+            &first);
+        n > 0)
+        return std::to_string(n) + " edit box pixels differ, the first at " + first;
+    return {};
+}

@@ -43,6 +43,15 @@ TBitmap32 ExpectedEditBox(const TBitmap32& strip, int curPos, int hoverX, int ho
 TBitmap32 ExpectedMarkedEditBox(const TBitmap32& strip, bool italic, int curPos, int hoverX, int hoverY, TColor32 pen,
                                 int width, int height);
 
+// Whether the overview and the edit box, as their buffers hold them, show
+// `strip` with the edit window at `curPos` (overview: 500 x 21, edit box:
+// 500 x 300, marks and pen preview included): empty when they do, else
+// which box differs and where first. A test checks what the user sees with
+// it, whatever the session holds.
+std::string DifferenceFromShownStrip(const TBitmap32& overviewBuffer, const TBitmap32& editBoxBuffer,
+                                     const TBitmap32& strip, bool italic, int curPos, TColor32 back, int hoverX,
+                                     int hoverY, TColor32 pen);
+
 // The number of pixels whose colour channels differ (alpha is not shown
 // on screen) in the top-left width x height of two pictures, and where the
 // first of them is ("x,y"), for a test's message.

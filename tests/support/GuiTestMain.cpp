@@ -1,5 +1,6 @@
-// The page picture is written and read back through Qt's PNG codec, which
-// lives in Qt Gui; a QGuiApplication keeps its image plugins available.
+// main() of the test executables that read or write pictures through Qt's
+// image codecs (the exchange and text tests): those live in Qt Gui and want
+// a QGuiApplication, which gtest_main would not make.
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
