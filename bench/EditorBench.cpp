@@ -38,6 +38,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
 #include <QFile>
@@ -239,11 +240,12 @@ TBenchWorld* g_world = nullptr;
 // move lands on another cell than the move before (the centres of the 70
 // cells, row by row), so the cursor label changes at every move: the worst
 // case. Without, the pointer moves to and fro inside one cell, as most moves
-// of a drag do (a cell is 50 x 42 pixels): the label keeps its text.
+// of a drag do (a cell is 50 x 42 pixels): the label keeps its text. No
+// move lands on an italic margin cell, which takes no paint.
 QPoint MovePosition(std::int64_t i, bool newCell)
 {
-    if (!newCell)
-        return {60 + int(i % 2) * 20, 63 + int(i % 3) * 10};
+    if (!newCell)  // cell (3, 1), which holds a font pixel in both views
+        return {160 + int(i % 2) * 20, 63 + int(i % 3) * 10};
     const int cell = int(i % 70);
     return {(cell % 10) * 50 + 25, (cell / 10) * 42 + 21};
 }
@@ -259,7 +261,11 @@ void SetPaintCounters(benchmark::State& state, const TPaintCounter& overview, lo
 // A press, `state`'s moves and a release with the primary button, as real
 // mouse events sent to `target`, each move followed by the event loop's
 // pass that repaints.
-void DragOver(benchmark::State& state, QWidget* target, bool newCell)
+// `beforeMove(i)` runs before move i (the editor's bench alternates the pen
+// there, so that every move paints a pixel a new colour: a move that
+// changes no pixel repaints nothing and would measure nothing).
+void DragOver(benchmark::State& state, QWidget* target, bool newCell,
+              const std::function<void(std::int64_t)>& beforeMove = {})
 {
     const auto send = [target](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
         QMouseEvent event(type, QPointF(p), QPointF(target->mapToGlobal(p)), button, buttons, Qt::NoModifier);
@@ -269,6 +275,8 @@ void DragOver(benchmark::State& state, QWidget* target, bool newCell)
     QCoreApplication::processEvents();
     std::int64_t i = 1;
     for (auto _ : state) {
+        if (beforeMove)
+            beforeMove(i);
         send(QEvent::MouseMove, MovePosition(i++, newCell), Qt::NoButton, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
@@ -281,7 +289,11 @@ void DragOver(benchmark::State& state, QWidget* target, bool newCell)
 void BM_PaintEvent_MouseEvent(benchmark::State& state)
 {
     const long overviewBefore = g_world->OverviewPaints.Count, editBefore = g_world->EditPaints.Count;
-    DragOver(state, g_world->EditBox, state.range(0) != 0);
+    TEditSession& session = g_world->Form->Session();
+    DragOver(state, g_world->EditBox, state.range(0) != 0,
+             // Every move a new colour for its cell: consecutive moves
+             // alternate, and each lap of the 70 cells starts with the other.
+             [&session](std::int64_t i) { session.PickPen(int((i + i / 70) % 2)); });
     SetPaintCounters(state, g_world->OverviewPaints, overviewBefore, g_world->EditPaints, editBefore);
     if (g_world->Form->Session().MouseDrawing())
         state.SkipWithError("the release did not end painting");

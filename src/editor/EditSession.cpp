@@ -626,8 +626,13 @@ void TEditSession::PickPen(int panel)
 
 void TEditSession::DrawPoint()
 {
+    PaintHover();
+}
+
+bool TEditSession::PaintHover()
+{
     if (editor_.HasHoverCell() && !CellHoldsFontPixel(editor_.HoverX, editor_.HoverY))
-        return;  // a margin cell takes no paint
+        return false;  // a margin cell takes no paint
     if (!stroke_) {
         stroke_.emplace();
         strokeStartPos_ = editor_.CurPos;
@@ -638,7 +643,9 @@ void TEditSession::DrawPoint()
     if (PaintHoverCell(editor_, &*stroke_) && changes) {
         unapplied_ = true;
         emit PixelsChanged(editor_.ActiveFontSet);
+        return true;
     }
+    return false;
 }
 
 void TEditSession::PointerPress()
@@ -651,9 +658,18 @@ void TEditSession::PointerPress()
 
 void TEditSession::PointerMove(int column, int row)
 {
-    SetHover(column, row);
-    if (editor_.MouseDrawing)
-        DrawPoint();
+    if (!editor_.MouseDrawing) {
+        SetHover(column, row);
+        return;
+    }
+    // While drawing, a cell that takes the paint is announced once, as
+    // changed pixels (a view redraws the hover cell with them); only a move
+    // that paints nothing is announced as a hover change.
+    const bool moved = editor_.HoverX != column || editor_.HoverY != row;
+    editor_.HoverX = column;
+    editor_.HoverY = row;
+    if (!PaintHover() && moved)
+        emit HoverChanged();
 }
 
 void TEditSession::PointerClick()

@@ -262,7 +262,9 @@ signals:
     void ViewChanged(FontSet set, bool italic);
     // The edit window's position or its largest position changed.
     void PositionChanged(int curPos, int curPosMax);
-    // The hover cell changed (the pen preview moves with it).
+    // The hover cell changed (the pen preview moves with it). While
+    // drawing, a move onto a cell it paints is announced by PixelsChanged
+    // alone, so that a view draws once.
     void HoverChanged();
     void EditingChanged(bool editing);
     // The document differs, or no longer differs, from what was last opened
@@ -274,6 +276,8 @@ private:
     friend class TImportStep;
 
     void EndStroke();
+    // DrawPoint: true when the hover cell took a new colour (announced).
+    bool PaintHover();
     // Announces the position when it or its range differs from the last
     // announcement.
     void AnnouncePosition();

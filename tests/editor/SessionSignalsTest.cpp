@@ -130,6 +130,18 @@ const TSignalCase kSignalCases[] = {
          t.Click(2, 4, panel);
      },
      {.Hover = 1}},
+    {"drag onto a cell it paints (pixels only: a view draws once)",
+     [](S& t) {
+         t.session.PointerMove(2, 4);
+         t.session.PointerPress();
+         t.session.PickPen(t.Changing(3, 4));
+     },
+     [](S& t) { t.session.PointerMove(3, 4); }, {.MainPixels = 1}},
+    {"drag onto an italic margin cell", [](S& t) {
+         t.session.PointerMove(2, 4);
+         t.session.PointerPress();
+     },
+     [](S& t) { t.session.PointerMove(0, 0); }, {.Hover = 1}},
     {"switch the set", nullptr, [](S& t) { t.session.SelectFontSet(FontSet::Yellow); },
      {.View = 1, .Position = 1}},
     {"switch the set with painting held (applied, not dropped)", [](S& t) { t.Click(2, 4, t.Changing(2, 4)); },
