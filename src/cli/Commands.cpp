@@ -147,18 +147,6 @@ void PrintMissing(const TCommandOutput& io, const std::string& name, std::size_t
                           + "' is not in the map");
 }
 
-// ROM's sets and the map: what render and measure read before anything else.
-// False (after the message) when ROM is no known release.
-bool ReadRomAndMap(TFontData& data, TGlyphMap& map, const QString& romFile, const QString& mapFile,
-                   const TCommandOutput& io)
-{
-    if (!LoadRom(data, romFile, io, ReadFontSets))
-        return false;
-    // A refused map names the file and line itself, a file error its path.
-    map = ReadGlyphMap(mapFile);
-    return true;
-}
-
 } // namespace
 
 int Refused(const TCommandOutput& io, const QString& message)
@@ -324,16 +312,34 @@ int RunGlyphs(const QString& romFile, const TGlyphsRequest& request, const TComm
     });
 }
 
-int RunRender(const QString& romFile, const QString& mapFile, const TTextSource& source, const TRenderOptions& options,
-              const QString& pictureFile, TPictureKind kind, const TCommandOutput& io)
+namespace {
+
+// What render and measure share: ROM's sets, the map and the text are read
+// (a refused map names its file and line, a file error its path), then
+// `use` runs on them; ExitRefused (after the message) when ROM is no known
+// release.
+template <class TUse>
+int WithTextInFont(const TCommandOutput& io, const QString& romFile, const QString& mapFile,
+                   const TTextSource& source, TUse&& use)
 {
     return Guarded(io, [&] {
         TFontData data;
-        TGlyphMap map;
-        if (!ReadRomAndMap(data, map, romFile, mapFile, io))
+        if (!LoadRom(data, romFile, io, ReadFontSets))
             return int(ExitRefused);
+        const TGlyphMap map = ReadGlyphMap(mapFile);
         const TTextLines text = ReadText(source);
-        const TBitmap32 picture = RenderLines(map, data.FontBitmap(map.Set()), text.Lines, options);
+        return use(data.FontBitmap(map.Set()), map, text);
+    });
+}
+
+} // namespace
+
+int RunRender(const QString& romFile, const QString& mapFile, const TTextSource& source, const TRenderOptions& options,
+              const QString& pictureFile, TPictureKind kind, const TCommandOutput& io)
+{
+    return WithTextInFont(io, romFile, mapFile, source, [&](const TBitmap32& font, const TGlyphMap& map,
+                                                           const TTextLines& text) {
+        const TBitmap32 picture = RenderLines(map, font, text.Lines, options);
         OnFile(pictureFile, [&] {
             if (kind == TPictureKind::Bmp) {
                 const std::vector<std::uint8_t> bmp = EncodeBmp32(picture);
@@ -357,12 +363,8 @@ int RunRender(const QString& romFile, const QString& mapFile, const TTextSource&
 int RunMeasure(const QString& romFile, const QString& mapFile, const TTextSource& source, bool italic,
                std::optional<int> maxWidth, const TCommandOutput& io)
 {
-    return Guarded(io, [&] {
-        TFontData data;
-        TGlyphMap map;
-        if (!ReadRomAndMap(data, map, romFile, mapFile, io))
-            return int(ExitRefused);
-        const TTextLines text = ReadText(source);
+    return WithTextInFont(io, romFile, mapFile, source, [&](const TBitmap32&, const TGlyphMap& map,
+                                                           const TTextLines& text) {
         bool problem = false;
         for (std::size_t i = 0; i < text.Lines.size(); ++i) {
             const std::string line = std::to_string(i + 1);
