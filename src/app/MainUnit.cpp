@@ -402,6 +402,13 @@ void TMainForm::BuildControls()
     connect(FontSetCombobox, &QComboBox::currentIndexChanged, this, &TMainForm::FontSetComboboxChange);
     // Text that names no item is put back to the selected item's name once
     // editing ends, so the field never shows a set that is not being edited.
+    // Enter on a set's name hands the keyboard back, also when the name is
+    // already the selected set's (after a step with the arrow keys), where
+    // the selector itself reports no choice.
+    connect(FontSetCombobox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (FontSetCombobox->findText(FontSetCombobox->currentText()) >= 0)
+            EditPaintBox->setFocus(Qt::OtherFocusReason);
+    });
     connect(FontSetCombobox->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (FontSetCombobox->findText(FontSetCombobox->currentText()) < 0)
             FontSetCombobox->setEditText(FontSetCombobox->itemText(FontSetCombobox->currentIndex()));

@@ -564,6 +564,14 @@ TEST_F(SafeWindow, AChoiceInTheSelectorHandsTheKeyboardBackToTheEditBox)
     Type(Qt::Key_Up);
     EXPECT_EQ(S().ActiveFontSet(), FontSet::Main);
     EXPECT_EQ(QApplication::focusWidget(), selector);
+    // Enter after the step takes the set the field names: the keyboard goes
+    // back, and a digit picks a colour instead of landing in the field.
+    Type(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), EditPaintBox);
+    Type(Qt::Key_5);
+    EXPECT_EQ(S().PenColor(), Palette[4].Color);
+    EXPECT_EQ(field->text(), QStringLiteral("Main"));
+    field->setFocus();
 
     // A choice from the list.
     FontSetCombobox->showPopup();
