@@ -695,3 +695,26 @@ TEST_F(SafeWindow, TheMenusHoldTheNewEntriesInOrderWithOneActionAKey)
 }
 
 } // namespace
+
+namespace {
+
+// A set chosen with the arrow keys and Enter, a cell painted there, then
+// Ctrl+Z: the keys go to the edit box, and the undo takes the painted cell
+// back.
+TEST_F(SafeWindow, UndoAfterASetChosenByKeysTakesThePaintBack)
+{
+    OpenGoodRom();
+    ActivateForKeys();
+    FontSetCombobox->lineEdit()->setFocus();
+    Type(Qt::Key_Down);
+    Type(Qt::Key_Return);
+    ASSERT_EQ(S().ActiveFontSet(), FontSet::Yellow);
+    const TColor32 before = S().CurrentPixels(FontSet::Yellow).Pixel(2 + 7, 4);
+    Type(before == Palette[1].Color ? Qt::Key_3 : Qt::Key_2);
+    PaintCell(2, 4);
+    ASSERT_NE(S().CurrentPixels(FontSet::Yellow).Pixel(2 + 7, 4), before);
+    Type(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(S().CurrentPixels(FontSet::Yellow).Pixel(2 + 7, 4), before);
+}
+
+} // namespace
