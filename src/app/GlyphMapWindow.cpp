@@ -151,13 +151,17 @@ TGlyphMapWindow::TGlyphMapWindow(TEditSession& session, TDialogSeam& dialogs, QW
     });
     // A step's map is put in before its stack moves: the buttons follow the
     // stack itself.
-    for (FontSet set : AllFontSets)
-        connect(maps.History(set), &QUndoStack::indexChanged, this, [this, set] {
+    // The stack is asked itself: it also clears as the session is torn
+    // down, when the session can no longer be asked.
+    for (FontSet set : AllFontSets) {
+        QUndoStack* history = maps.History(set);
+        connect(history, &QUndoStack::indexChanged, this, [this, set, history] {
             if (set != set_)
                 return;
-            undoButton_->setEnabled(session_.GlyphMaps().History(set_)->canUndo());
-            redoButton_->setEnabled(session_.GlyphMaps().History(set_)->canRedo());
+            undoButton_->setEnabled(history->canUndo());
+            redoButton_->setEnabled(history->canRedo());
         });
+    }
     connect(&session_, &TEditSession::ViewChanged, this, [this](FontSet set, bool) {
         if (set != set_)
             ShowSet(set);
