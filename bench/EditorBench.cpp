@@ -16,11 +16,11 @@
 //   RenderViewsOnly, RepaintBoxesOnly   the two halves of a paint event, for
 //                  diagnosis
 //
-//   OpenRomSession a 4 MiB generated ROM opened by an editing session as
-//                  the window's open runs it once its dialog named the file
-//                  (read, recognised, decoded, strip built, both views
-//                  rendered into buffers of the boxes' sizes): the open's
-//                  figure
+//   OpenRomSession a 4 MiB generated ROM opened by a document as the
+//                  window's open runs it once its dialog named the file
+//                  (read, recognised, decoded, the maps beside it looked
+//                  for, both views rendered into buffers of the boxes'
+//                  sizes): the open's figure
 //   OpenRom        the same open through the window, with Qt's switch to
 //                  the editing state and, with painted:1, the event-loop
 //                  pass that shows the editing area (the ROM is closed
@@ -32,6 +32,8 @@
 #include "AppSetup.h"
 #include "MainUnit.h"
 #include "PaintBox32.h"
+#include "editor/Document.h"
+#include "editor/EditBoxTool.h"
 #include "editor/Views.h"
 #include "support/RomFactory.h"
 
@@ -209,7 +211,7 @@ struct TBenchWorld {
         QCoreApplication::processEvents();
         OverviewBox = Form->findChild<TPaintBox32*>(QStringLiteral("FontPaintBox"));
         EditBox = Form->findChild<TPaintBox32*>(QStringLiteral("EditPaintBox"));
-        if (!Form->Session().Editing() || !OverviewBox || !EditBox)
+        if (!Form->Document().Editing() || !OverviewBox || !EditBox)
             return Report("the ROM did not open");
         if (!EditBox->isVisible() || EditBox->size() != QSize(kBoxWidth, kEditHeight)
             || OverviewBox->size() != QSize(kBoxWidth, kOverviewHeight))
@@ -289,13 +291,13 @@ void DragOver(benchmark::State& state, QWidget* target, bool newCell,
 void BM_PaintEvent_MouseEvent(benchmark::State& state)
 {
     const long overviewBefore = g_world->OverviewPaints.Count, editBefore = g_world->EditPaints.Count;
-    TEditSession& session = g_world->Form->Session();
+    TEditBoxTool& tool = g_world->Form->Tool();
     DragOver(state, g_world->EditBox, state.range(0) != 0,
              // Every move a new colour for its cell: consecutive moves
              // alternate, and each lap of the 70 cells starts with the other.
-             [&session](std::int64_t i) { session.PickPen(int((i + i / 70) % 2)); });
+             [&tool](std::int64_t i) { tool.PickPen(int((i + i / 70) % 2)); });
     SetPaintCounters(state, g_world->OverviewPaints, overviewBefore, g_world->EditPaints, editBefore);
-    if (g_world->Form->Session().MouseDrawing())
+    if (tool.Drawing())
         state.SkipWithError("the release did not end painting");
 }
 BENCHMARK(BM_PaintEvent_MouseEvent)->ArgName("new_cell")->Arg(0)->Arg(1);
@@ -312,13 +314,17 @@ BENCHMARK(BM_Scribble_MouseEvent)->ArgName("new_cell")->Arg(0)->Arg(1);
 // For diagnosis: the two views rendered into their buffers, without widgets.
 void BM_RenderViewsOnly(benchmark::State& state)
 {
-    const TEditSession& ed = g_world->Form->Session();
+    const TDocument& ed = g_world->Form->Document();
+    const TEditBoxTool& tool = g_world->Form->Tool();
     TBitmap32 cursorStrip, overview(kBoxWidth, kOverviewHeight), edit(kBoxWidth, kEditHeight);
     std::int64_t i = 0;
     for (auto _ : state) {
         const int cell = int(i++ % 70);
-        RenderOverview(ed.WorkStrip(), ed.CurPos(), ed.StripBackColor(), cursorStrip, overview, kBoxWidth, kOverviewHeight);
-        RenderEditBox(ed.WorkStrip(), ed.CurPos(), cell % 10, cell / 10, ed.PenColor(), edit, kBoxWidth, kEditHeight);
+        // The strip is built from the set's pixels for each drawing, as
+        // the window's redraw builds it.
+        const TBitmap32 strip = ed.WorkStrip();
+        RenderOverview(strip, ed.CurPos(), ed.StripBackColor(), cursorStrip, overview, kBoxWidth, kOverviewHeight);
+        RenderEditBox(strip, ed.CurPos(), cell % 10, cell / 10, tool.PenColor(), edit, kBoxWidth, kEditHeight);
         benchmark::DoNotOptimize(edit.Bits());
         benchmark::ClobberMemory();
     }
@@ -368,7 +374,7 @@ void BM_OpenRom(benchmark::State& state)
     const bool paint = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        form.Session().CloseRom();
+        form.Document().CloseRom();
         QCoreApplication::processEvents();  // the window as it shows with no ROM
         state.ResumeTiming();
         form.OpenRomFile(g_world->RomPath);
@@ -381,49 +387,50 @@ void BM_OpenRom(benchmark::State& state)
         }
     }
     SetPaintCounters(state, g_world->OverviewPaints, overviewBefore, g_world->EditPaints, editBefore);
-    if (!form.Session().Editing() || form.Session().Fonts().RomImage().size() != kRomSize)
+    if (!form.Document().Editing() || form.Document().Fonts().RomImage().size() != kRomSize)
         state.SkipWithError("the ROM was not opened");
     state.SetBytesProcessed(state.iterations() * std::int64_t(kRomSize));
 }
 // painted:0 leaves the painting out of the timing; painted:1 counts it.
 BENCHMARK(BM_OpenRom)->ArgName("painted")->Arg(1)->Arg(0);
 
-// Open ROM as the editor's own code does it: the session reads, checks and
-// decodes the file and builds the strip, and both views are rendered into
-// buffers of the boxes' sizes on its signals, as the window's MakeCursor and
-// MakeEditBox do. What it leaves out is Qt's switch of the window into its
-// editing state (about twenty widgets shown, hidden and enabled), which
-// BM_OpenRom counts.
+// Open ROM as the editor's own code does it: the document reads, checks and
+// decodes the file, and both views are rendered into buffers of the boxes'
+// sizes on its signals, as the window's MakeCursor and MakeEditBox do (each
+// builds the strip from the set's pixels). What it leaves out is Qt's switch
+// of the window into its editing state (about twenty widgets shown, hidden
+// and enabled), which BM_OpenRom counts.
 void BM_OpenRomSession(benchmark::State& state)
 {
-    TEditSession session;
+    TDocument doc;
+    TEditBoxTool tool(doc);
     TBitmap32 cursorStrip(CursorStripWidth, FontHeight), overview(kBoxWidth, kOverviewHeight),
         editBox(kBoxWidth, kEditHeight);
     long renders = 0;
     // The window's redraws: both views on a new view, position or pixels.
     const auto redraw = [&] {
-        const TEditSession& ed = session;
-        RenderOverview(ed.WorkStrip(), ed.CurPos(), ed.StripBackColor(), cursorStrip, overview, kBoxWidth,
-                       kOverviewHeight);
-        RenderEditBox(ed.WorkStrip(), ed.CurPos(), ed.HoverX(), ed.HoverY(), ed.PenColor(), editBox, kBoxWidth,
+        const TDocument& ed = doc;
+        const TBitmap32 strip = ed.WorkStrip();
+        RenderOverview(strip, ed.CurPos(), ed.StripBackColor(), cursorStrip, overview, kBoxWidth, kOverviewHeight);
+        RenderEditBox(strip, ed.CurPos(), tool.HoverX(), tool.HoverY(), tool.PenColor(), editBox, kBoxWidth,
                       kEditHeight);
         renders += 2;
     };
-    QObject::connect(&session, &TEditSession::ViewChanged, redraw);
-    QObject::connect(&session, &TEditSession::PositionChanged, redraw);
-    QObject::connect(&session, &TEditSession::PixelsChanged, [&](FontSet set) {
-        if (set == session.ActiveFontSet())
+    QObject::connect(&doc, &TDocument::ViewChanged, redraw);
+    QObject::connect(&doc, &TDocument::PositionChanged, redraw);
+    QObject::connect(&doc, &TDocument::PixelsChanged, [&](FontSet set) {
+        if (set == doc.ActiveFontSet())
             redraw();
     });
     for (auto _ : state) {
         state.PauseTiming();
-        session.CloseRom();
+        doc.CloseRom();
         state.ResumeTiming();
-        session.OpenRom(g_world->RomPath);
+        doc.OpenRom(g_world->RomPath);
         benchmark::DoNotOptimize(editBox.Bits());
         benchmark::ClobberMemory();
     }
-    if (!session.Editing() || renders < 2 * state.iterations())
+    if (!doc.Editing() || renders < 2 * state.iterations())
         state.SkipWithError("the ROM was not opened and drawn");
     state.SetBytesProcessed(state.iterations() * std::int64_t(kRomSize));
 }

@@ -46,6 +46,6 @@ int main(int argc, char** argv)
         if (args.size() < 2)
             return true;
         form.OpenRomFile(args.at(1));
-        return form.Session().Fonts().Loaded();
+        return form.Document().Fonts().Loaded();
     }, started);
 }

@@ -1,13 +1,16 @@
 // Fuzzes the editing session: the input is a sequence of the operations a
-// window runs on TEditSession, and after each one the session must hold:
+// window runs on the edit-box tool (TEditBoxTool) and the document
+// (TDocument) under it, and after each one they must hold:
 //
 //   * CurPos within 0 .. CurPosMax, the strip of its set's and view's size,
-//     and the views drawn on the session's signals (as TMainForm's
-//     MakeCursor and MakeEditBox draw them on the same signals) equal to a fresh drawing of its state; the set, view, position
-//     and modified mark last announced equal to what it holds
+//     and the views drawn on the signals (as TMainForm's MakeCursor and
+//     MakeEditBox draw them on the same signals) equal to a fresh drawing of
+//     the state, the pen's preview included; the set, view, position and
+//     modified mark last announced equal to what the document holds
 //     (TSessionWatch);
-//   * the history's index within its count, and an import that changed no
-//     pixel of the document no step;
+//   * the history's index within its count, a stroke open exactly while the
+//     tool holds a button, and an import one step when it changed a pixel
+//     of the document and none when it did not;
 //   * a save of fonts that hold only coded colours succeeds, and the file,
 //     opened again, holds the same codes; a save of fonts with a colour
 //     without a code is refused and leaves the file as it was;
@@ -25,14 +28,15 @@
 // each with its share of the values; the commands that write or read whole
 // files are the slow ones, and have one value each:
 //
-//    0-3 press          4-11 move c         12-13 click      14-16 release
+//    0-3 press c        4-11 move c         12-13 click      14-16 release
 //     17 leave         18-19 scroll lo hi      20 pen p         21 select s
 //     22 italic b      23-24 undo              25 redo          26 import ...
 //     27 export           28 save              29 close, open   30 undo all
 //     31 scroll by d
 //
 // An operand of up to 256 values is one byte modulo their count, of more
-// two bytes, low first. move: c % 70, the cell column c % 10, row c / 10.
+// two bytes, low first. press, move: c % 70, the cell column c % 10, row
+// c / 10.
 // scroll: to (lo | (hi & 1) << 8) - 16 (past both ends too). pen: p % 10.
 // select: bit 0, 0 Main, 1 Yellow. italic: bit 0. scroll by: d - 128
 // columns. import: a mode byte m, then (m % 4):
@@ -53,7 +57,8 @@
 
 #include "longrun/Operations.h"
 
-#include "editor/EditSession.h"
+#include "editor/Document.h"
+#include "editor/EditBoxTool.h"
 #include "editor/WorkStrip.h"
 #include "exchange/Exchange.h"
 #include "fontdata/Errors.h"
@@ -164,22 +169,20 @@ private:
     {
         std::optional<TLoadOutcome> outcome;
         try {
-            outcome = session_.OpenRom(file);
+            outcome = doc_.OpenRom(file);
         } catch (const EEditorError& e) {
             std::fprintf(stderr, "%s\n", e.what());
             FUZZ_CHECK(false && "a generated or saved ROM could not be opened");
         }
         FUZZ_CHECK(outcome == TLoadOutcome::Loaded);
-        FUZZ_CHECK(session_.Editing());
-        FUZZ_CHECK(session_.History()->count() == 0 && !session_.Modified());
-        opened_ = FontsOf(session_.Fonts());
+        FUZZ_CHECK(doc_.Editing());
+        FUZZ_CHECK(doc_.History()->count() == 0 && !doc_.Modified());
+        FUZZ_CHECK(!tool_.HasHoverCell() && !tool_.Drawing());
+        opened_ = FontsOf(doc_.Fonts());
     }
 
-    // The document as a save would see it: both sets' current pixels.
-    TFonts Document() const
-    {
-        return {session_.CurrentPixels(FontSet::Main), session_.CurrentPixels(FontSet::Yellow)};
-    }
+    // The document as a save would see it: both sets' pixels.
+    TFonts Document() const { return FontsOf(doc_.Fonts()); }
 
     template <class... Ints>
     void Trace(const char* what, Ints... values)
@@ -189,9 +192,9 @@ private:
             return;
         std::fprintf(stderr, "%s", what);
         (std::fprintf(stderr, " %d", int(values)), ...);
-        const TEditSession& ed = session_;
+        const TDocument& ed = doc_;
         std::fprintf(stderr, "   [set %d, italic %d, pos %d, history %d/%d]\n", int(ed.ActiveFontSet()),
-                     int(ed.ItalicMode()), ed.CurPos(), session_.History()->index(), session_.History()->count());
+                     int(ed.ItalicMode()), ed.CurPos(), ed.History()->index(), ed.History()->count());
     }
 
     // The commands, which are this target's own; every other operation
@@ -242,7 +245,6 @@ private:
             break;
         case TCommand::Reopen:
             Trace("close, open");
-            strokeOpen_ = false;
             Reopen();
             break;
         case TCommand::UndoAll:
@@ -257,18 +259,11 @@ private:
         const TEditOperands o = op.Draw(in);
         const std::string text = DescribeEdit(op, o);
         Trace(text.c_str());
-        const bool drawing = session_.MouseDrawing();
-        op.ToSession(session_, o);
-        // What may have begun a stroke that has not ended: a press, a click,
-        // a move with a button held. What ends one: a release, a switch of
-        // set or view, an undo or redo that runs (not while a button is
-        // held), an import, a close.
-        auto is = [&](TEditOpId id) { return &op == &EditOperation(id); };
-        if (is(TEditOpId::Press) || is(TEditOpId::Click) || (is(TEditOpId::Move) && session_.MouseDrawing()))
-            strokeOpen_ = true;
-        else if (is(TEditOpId::Release) || is(TEditOpId::Select) || is(TEditOpId::Italic)
-                 || ((is(TEditOpId::Undo) || is(TEditOpId::Redo)) && !drawing))
-            strokeOpen_ = false;
+        const int index = doc_.History()->index();
+        op.ToEditor(tool_, o);
+        // Undo and redo wait while a button is held.
+        if (&op == &EditOperation(TEditOpId::Undo) || &op == &EditOperation(TEditOpId::Redo))
+            FUZZ_CHECK(!tool_.Drawing() || doc_.History()->index() == index);
     }
 
     void CheckInvariants()
@@ -278,10 +273,11 @@ private:
             std::fprintf(stderr, "%s\n", difference.c_str());
             FUZZ_CHECK(difference.empty());
         }
-        FUZZ_CHECK(session_.Editing());
-        const QUndoStack& history = *session_.History();
+        FUZZ_CHECK(doc_.Editing());
+        FUZZ_CHECK(doc_.StrokeOpen() == tool_.Drawing());
+        const QUndoStack& history = *doc_.History();
         FUZZ_CHECK(history.index() >= 0 && history.index() <= history.count());
-        FUZZ_CHECK(session_.Modified() == !history.isClean());
+        FUZZ_CHECK(doc_.Modified() == !history.isClean());
     }
 
     TBitmap32 Picture(TReader& in)
@@ -320,26 +316,21 @@ private:
         Trace("import", picture.Width(), picture.Height());
         WriteBytes(file.toStdString(), EncodeBmp32(picture));
         const TFonts before = Document();
-        const int count = session_.History()->count(), index = session_.History()->index();
+        const int count = doc_.History()->count(), index = doc_.History()->index();
         try {
-            session_.ImportBmp(file);
+            doc_.ImportBmp(file);
         } catch (const EEditorError&) {
             FUZZ_CHECK(false && "a 32-bit BMP of our own was refused");
         }
-        const TEditSession& ed = session_;
-        FUZZ_CHECK(ed.ActiveFontSet() == FontSet::Main && ed.CurPos() == 0 && !ed.FontModified());
-        // A stroke still open (a click without a press, or a button held)
-        // ends first, as a step of its own that changes no pixel of the
-        // document; then the import is one step, or none when it left the
-        // document as it was.
-        const int after = session_.History()->index(), open = strokeOpen_ ? 1 : 0;
-        strokeOpen_ = false;
+        FUZZ_CHECK(doc_.ActiveFontSet() == FontSet::Main && doc_.CurPos() == 0);
+        // One step, or none when it left the document as it was; a stroke
+        // that is open (a button held) does not matter.
+        const int after = doc_.History()->index();
         if (Document() == before) {
-            FUZZ_CHECK(after >= index && after <= index + open);
-            FUZZ_CHECK(after > index || session_.History()->count() == count);
+            FUZZ_CHECK(after == index && doc_.History()->count() == count);
         } else {
-            FUZZ_CHECK(after >= index + 1 && after <= index + 1 + open);
-            FUZZ_CHECK(session_.History()->count() == after);
+            FUZZ_CHECK(after == index + 1 && doc_.History()->count() == after);
+            FUZZ_CHECK(doc_.History()->undoText() == QStringLiteral("Import BMP"));
         }
     }
 
@@ -347,13 +338,12 @@ private:
     {
         const QString file = PathOf("export.bmp");
         try {
-            session_.ExportBmp(file);
+            doc_.ExportBmp(file);
         } catch (const EEditorError&) {
             FUZZ_CHECK(false && "an export failed");
         }
-        // The strip went into its set first: the file holds the fonts as
-        // they are now.
-        const TFontData& fonts = session_.Fonts();
+        // The file holds the fonts as they are now.
+        const TFontData& fonts = doc_.Fonts();
         FUZZ_CHECK(FileBytes(file)
                    == EncodeBmp32(BuildExchangePicture(fonts.FontBitmap(FontSet::Main), fonts.FontBitmap(FontSet::Yellow))));
     }
@@ -363,11 +353,10 @@ private:
         const QString file = PathOf("save.rom");
         const bool existed = QFile::exists(file);
         const std::vector<std::uint8_t> old = existed ? FileBytes(file) : std::vector<std::uint8_t>();
-        session_.BeginSave();
-        const bool uncoded = !FindUncodedPixels(session_.Fonts()).empty();
+        const bool uncoded = !FindUncodedPixels(doc_.Fonts()).empty();
         bool refused = false;
         try {
-            session_.SaveRom(file);
+            doc_.SaveRom(file);
         } catch (const EUncodedPixel&) {
             refused = true;
         } catch (const EEditorError&) {
@@ -380,14 +369,15 @@ private:
             FUZZ_CHECK(!existed || FileBytes(file) == old);
             return;
         }
-        FUZZ_CHECK(!session_.Modified());
+        FUZZ_CHECK(!doc_.Modified());
+        FUZZ_CHECK(doc_.RomPath() == file);
         saved_ = file;
 
         // Opened again, the file holds the same codes.
         TFontData reopened;
         FUZZ_CHECK(LoadFontFromImage(reopened, FileBytes(file)).Outcome == TLoadOutcome::Loaded);
         for (FontSet set : AllFontSets) {
-            const TBitmap32& ours = session_.Fonts().FontBitmap(set);
+            const TBitmap32& ours = doc_.Fonts().FontBitmap(set);
             const TBitmap32& read = reopened.FontBitmap(set);
             FUZZ_CHECK(ours.Width() == read.Width() && ours.Height() == read.Height());
             for (int y = 0; y < ours.Height(); ++y)
@@ -399,9 +389,9 @@ private:
     void Reopen()
     {
         UndoEverything();
-        session_.CloseRom();
-        FUZZ_CHECK(!session_.Editing());
-        FUZZ_CHECK(session_.History()->count() == 0 && !session_.Modified());
+        doc_.CloseRom();
+        FUZZ_CHECK(!doc_.Editing());
+        FUZZ_CHECK(doc_.History()->count() == 0 && !doc_.Modified());
         // The last file saved, or the one first opened.
         Open(saved_.isEmpty() ? rom_ : saved_);
     }
@@ -410,29 +400,28 @@ private:
     // redoes them, which must give back the document.
     void UndoEverything()
     {
-        session_.PointerRelease();  // undo waits for the button
-        strokeOpen_ = false;
+        tool_.PointerRelease();  // undo waits for the button
         const TFonts document = Document();
-        const int done = session_.History()->index();
+        const int done = doc_.History()->index();
         for (int i = 0; i < done; ++i)
-            session_.Undo();
-        FUZZ_CHECK(session_.History()->index() == 0);
+            doc_.Undo();
+        FUZZ_CHECK(doc_.History()->index() == 0);
         FUZZ_CHECK(Document() == opened_);
         CheckInvariants();
         for (int i = 0; i < done; ++i)
-            session_.Redo();
-        FUZZ_CHECK(session_.History()->index() == done);
+            doc_.Redo();
+        FUZZ_CHECK(doc_.History()->index() == done);
         FUZZ_CHECK(Document() == document);
     }
 
     QString rom_, saved_;
-    bool strokeOpen_ = false;  // painting may have begun a stroke that has not ended
     int slowOperations_ = 0;
-    TEditSession session_;
+    TDocument doc_;
+    TEditBoxTool tool_{doc_};
     // The window's renderers onto boxes of one pixel a strip pixel (the
     // window's are 500 x 21 and 500 x 300): what is drawn where is the same,
     // at a fraction of the cost. The stretches have their own tests.
-    TSessionWatch watch_{session_, {CursorStripWidth, FontHeight, EditColumns, FontHeight}};
+    TSessionWatch watch_{tool_, {CursorStripWidth, FontHeight, EditColumns, FontHeight}};
     TFonts opened_;  // the fonts as the last open read them
 };
 

@@ -1,14 +1,19 @@
 // Writes the seed corpora of the fuzz targets, all generated here:
-//   make-fuzz-seeds <picture-dir> <rom-dir> [<session-dir>]
+//   make-fuzz-seeds <picture-dir> <rom-dir> [<session-dir> [<recovery-dir>]]
 // Pictures: our 32-bit BMP writer at several sizes (and one turned
 // bottom-up), and small pictures saved by each of Qt's writers that the
 // picture reader knows (GIF by giflib's writer: Qt has none). ROM inputs:
 // generated images of both releases in the structure RomInput.h reads, plus
 // short and cut ones. Session inputs: sequences of editing operations.
+// Recovery inputs: copies our encoder writes (RecoveryInput.h), with patches
+// for the small ROM and for the release ROM.
 #include "PictureInput.h"
+#include "RecoveryInput.h"
 #include "RomInput.h"
 
 #include "exchange/Exchange.h"
+#include "exchange/Patch.h"
+#include "exchange/RecoveryCopy.h"
 #include "fontdata/Palette.h"
 #include "support/RomFactory.h"
 
@@ -259,14 +264,18 @@ void WriteSessionSeeds(const std::string& dir)
         Bytes Ops;  // after the ROM byte
     } written[] = {
         {"paint-switch-undo",
-         {Pen, 3, Press, Move, 15, Move, 27, Move, 28, Release, Select, 1, Click, Press, Move, 3, Select, 0, Move, 4,
+         {Pen, 3, Press, 15, Move, 27, Move, 28, Release, Select, 1, Click, Press, 3, Select, 0, Move, 4,
           Release, Italic, 0, Undo, Undo, Undo, Redo, Italic, 1, Undo, Redo, Redo, Export, Save, UndoAll}},
+        // A press paints its cell; other pens go over that cell while the
+        // button is held, then over the next.
+        {"press-then-pens-over-its-cell",
+         {Pen, 2, Press, 24, Pen, 5, Move, 24, Pen, 2, Move, 25, Release, Undo, Redo, Save, Reopen}},
         {"import-no-step-and-edited",
-         {Press, Move, 11, Move, 12, Release, Scroll, 200, 0, Import, 0, Undo, Redo, Import, 1, 2, 10, 0, 3, 5, 200, 1,
+         {Press, 11, Move, 12, Release, Scroll, 200, 0, Import, 0, Undo, Redo, Import, 1, 2, 10, 0, 3, 5, 200, 1,
           8, 2, Undo, Undo, Save, Reopen, Undo}},
         {"uncoded-refused-then-undone",
          {Import, 3, 40, 9, 17, 200, 3, 99, 250, Save, Scroll, 0, 0, Undo, Save, Reopen, Redo}},
-        {"scroll-ends-italic", {Scroll, 255, 1, Italic, 0, Italic, 1, ScrollBy, 0, ScrollBy, 255, Press, Move, 69,
+        {"scroll-ends-italic", {Scroll, 255, 1, Italic, 0, Italic, 1, ScrollBy, 0, ScrollBy, 255, Press, 69,
                                 Leave, Move, 0, Release, Undo}},
     };
     for (const auto& w : written)
@@ -286,12 +295,98 @@ void WriteSessionSeeds(const std::string& dir)
     }
 }
 
+// Copies for fuzz_recovery, each behind its mode byte (RecoveryInput.h).
+void WriteRecoverySeeds(const std::string& dir)
+{
+    using namespace fuzzrecovery;
+    const Bytes& small = SmallRom();
+    auto changed = [](Bytes b, std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count && i < b.size(); ++i)
+            b[i] ^= 0x5A;
+        return b;
+    };
+    TRecoveryCopy base;
+    base.RomPath = QStringLiteral("/roms/game.rom");
+    base.Rom = {small.size(), Crc32(small.data(), small.size())};
+    base.TimeUtc = 1700000000;
+
+    TRecoveryCopy plain = base;
+    plain.Patch = MakeBps(small, changed(small, 100, 3));
+    Write(dir, "small-one-run", 0, EncodeRecoveryCopy(plain));
+
+    TRecoveryCopy full = base;
+    full.Patch = MakeBps(small, changed(changed(small, 0, 1), 4000, 96));
+    full.Maps[0] = "info face=\"Main\" size=7\ncommon lineHeight=8\nchars count=1\n"
+                   "char id=65 x=7 y=0 width=5 height=7 xoffset=0 yoffset=0 xadvance=6 page=0 chnl=15\n";
+    full.Maps[1] = std::string();
+    full.KeptPixels = {{FontSet::Main, 0, 0, 0x80000000}, {FontSet::Main, 391, 6, 0xFF123456},
+                       {FontSet::Yellow, 367, 3, 0x00E8E400}};
+    full.Set = FontSet::Yellow;
+    full.Italic = true;
+    full.EditPosition = 358;
+    Write(dir, "small-maps-kept-pixels", 0, EncodeRecoveryCopy(full));
+
+    // A longer target and a shorter one; then a patch of the copy actions
+    // our writer never makes, its CRCs sealed by the mode.
+    TRecoveryCopy longer = base;
+    Bytes grown = small;
+    grown.insert(grown.end(), 50, 0x11);
+    longer.Patch = MakeBps(small, grown);
+    Write(dir, "small-longer-target", 0, EncodeRecoveryCopy(longer));
+    TRecoveryCopy shorter = base;
+    shorter.Patch = MakeBps(small, Bytes(small.begin(), small.begin() + 1000));
+    Write(dir, "small-shorter-target", 0, EncodeRecoveryCopy(shorter));
+    // Source bytes 10-19, one literal byte, then 19 bytes copied from the
+    // target's byte 2 on (a copy that reads what it writes).
+    Bytes copied(small.begin() + 10, small.begin() + 20);
+    copied.push_back('A');
+    for (std::size_t k = 0; k < 19; ++k)
+        copied.push_back(copied[2 + k]);
+    TRecoveryCopy copies = base;
+    Bytes& patch = copies.Patch;
+    patch = {'B', 'P', 'S', '1'};
+    for (const std::uint64_t n : {std::uint64_t(small.size()), std::uint64_t(copied.size()), std::uint64_t(0),
+                                  std::uint64_t((9 << 2) | 2), std::uint64_t(10 << 1), std::uint64_t((0 << 2) | 1)})
+        AppendBpsNumber(patch, n);
+    patch.push_back('A');
+    AppendBpsNumber(patch, (18 << 2) | 3);
+    AppendBpsNumber(patch, 2 << 1);
+    patch.resize(patch.size() + 12);
+    PutLE(patch, patch.size() - 8, Crc32(copied.data(), copied.size()), 4);
+    SealPatch(patch, small);
+    Write(dir, "small-copy-actions", SealPatchBit, EncodeRecoveryCopy(copies));
+
+    // The release ROM, with painted sets stored as the editor stores them.
+    TFontData data;
+    LoadFontFromImage(data, ReleaseRom());
+    TBitmap32 main = data.FontBitmap(FontSet::Main);
+    TBitmap32 yellow = data.FontBitmap(FontSet::Yellow);
+    for (int x = 10; x < 30; ++x)
+        main.SetPixel(x, 3, GetColor(x % 16));
+    yellow.SetPixel(5, 5, Color32(1, 2, 3));
+    yellow.SetPixel(6, 5, GetColor(9) & 0x7FFFFFFF);
+    TRecoveryCopy painted = base;
+    StoreRecoveryImage(painted, data, main, yellow);
+    Write(dir, "release-painted", ReleaseRomBit, EncodeRecoveryCopy(painted));
+    TRecoveryCopy unchanged = base;
+    StoreRecoveryImage(unchanged, data, data.FontBitmap(FontSet::Main), data.FontBitmap(FontSet::Yellow));
+    Write(dir, "release-unchanged-sealed", ReleaseRomBit | SealCopyBit | SealPatchBit, EncodeRecoveryCopy(unchanged));
+
+    // Refused: cut short, and the checksum left wrong.
+    Bytes cut = EncodeRecoveryCopy(full);
+    cut.resize(cut.size() / 2);
+    Write(dir, "cut-short", 0, cut);
+    Bytes flipped = EncodeRecoveryCopy(plain);
+    flipped[flipped.size() / 2] ^= 1;
+    Write(dir, "flipped-byte", 0, flipped);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: make-fuzz-seeds <picture-dir> <rom-dir> [<session-dir>]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: make-fuzz-seeds <picture-dir> <rom-dir> [<session-dir> [<recovery-dir>]]\n");
         return 2;
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -300,7 +395,9 @@ int main(int argc, char** argv)
     QGuiApplication app(qtArgc, argv);
     WritePictureSeeds(argv[1]);
     WriteRomSeeds(argv[2]);
-    if (argc == 4)
+    if (argc >= 4)
         WriteSessionSeeds(argv[3]);
+    if (argc == 5)
+        WriteRecoverySeeds(argv[4]);
     return 0;
 }

@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 cat >"$work/capture.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
-title="Quillmarch Font Editor"
+title="$(basename "$2") - Quillmarch Font Editor"
 "$1" "$2" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT

@@ -3,6 +3,7 @@
 
 #include "fontdata/FontSet.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -10,7 +11,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-std::optional<TDetectRequest> TDialogSeam::RunDetectDialog(QWidget* parent, FontSet set)
+std::optional<TDetectRequest> TDialogSeam::RunDetectDialog(QWidget* parent, FontSet set, const TDetectRequest& initial)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("DetectDialog"));
@@ -19,7 +20,16 @@ std::optional<TDetectRequest> TDialogSeam::RunDetectDialog(QWidget* parent, Font
 
     auto* characters = new QLineEdit(&dialog);
     characters->setObjectName(QStringLiteral("DetectCharacters"));
+    characters->setText(initial.Characters);
+    characters->selectAll();
     form->addRow(QStringLiteral("Characters, left to right:"), characters);
+    // The glyphs found in columns no glyph of the map covers are appended;
+    // characters the map has already are left out, so the characters of a
+    // whole-strip detection can be typed again with the new ones added.
+    auto* onlyUnmapped = new QCheckBox(QStringLiteral("&Only columns not yet mapped"), &dialog);
+    onlyUnmapped->setObjectName(QStringLiteral("DetectOnlyUnmapped"));
+    onlyUnmapped->setChecked(initial.OnlyUnmapped);
+    form->addRow(onlyUnmapped);
 
     auto* byGaps = new QRadioButton(QStringLiteral("Glyphs are separated by empty columns"), &dialog);
     auto* byCells = new QRadioButton(QStringLiteral("Glyphs sit in cells of a fixed width"), &dialog);
@@ -58,5 +68,6 @@ std::optional<TDetectRequest> TDialogSeam::RunDetectDialog(QWidget* parent, Font
     request.Options.Gap = gap->value();
     request.Options.CellWidth = cell->value();
     request.Options.SpaceAdvance = space->value();
+    request.OnlyUnmapped = onlyUnmapped->isChecked();
     return request;
 }

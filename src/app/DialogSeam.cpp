@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 QString ApplicationTitle()
 {
@@ -42,6 +43,11 @@ std::optional<TFileChoice> RunFileDialog(QWidget* parent, const TFileDialogSetti
 TUnsavedAnswer TDialogSeam::AskUnsaved(QWidget*, const QString&)
 {
     return TUnsavedAnswer::Cancel;
+}
+
+TReplaceAnswer TDialogSeam::AskReplace(QWidget*, const QString&)
+{
+    return TReplaceAnswer::Keep;
 }
 
 std::optional<TFileChoice> TDialogSeam::RunSaveDialogFiltered(QWidget* parent, const TFileDialogSettings& settings)
@@ -84,11 +90,27 @@ void TQtDialogs::ShowModal(QDialog* dialog)
     dialog->exec();
 }
 
+TReplaceAnswer TQtDialogs::AskReplace(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(), text, QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("ReplaceQuestion"));
+    QPushButton* replace = box.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
+    QPushButton* keep = box.addButton(QStringLiteral("&Keep"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == replace ? TReplaceAnswer::Replace : TReplaceAnswer::Keep;
+}
+
 TUnsavedAnswer TQtDialogs::AskUnsaved(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setObjectName(QStringLiteral("UnsavedQuestion"));
+    // Mnemonics: Alt+S, Alt+D, Alt+C (and S, D, C alone in the box).
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -24,13 +25,26 @@ struct TFileDialogSettings {
 
 // The answer to a question about changes that are not saved.
 enum class TUnsavedAnswer { Save, Discard, Cancel };
+// The answer to "replace a file that could not be read?".
+enum class TReplaceAnswer { Replace, Keep };
 
 // What the glyph map's Detect dialog asks for: the characters, in strip
-// order (UTF-8 as typed), and how to find them.
+// order (UTF-8 as typed), and how to find them; with OnlyUnmapped, only in
+// the columns no glyph of the map covers, the found glyphs appended.
 struct TDetectRequest {
     QString Characters;
     TDetectOptions Options;
+    bool OnlyUnmapped = false;
 };
+
+// What a dialog with one text field shows for the text typed: a refusal
+// keeps the dialog open when OK is pressed and is shown there; a notice
+// says what OK will do with the text ("Replaces 'e' (columns 20-24).").
+struct TTypedCheck {
+    QString Refusal;
+    QString Notice;
+};
+using TTypedChecker = std::function<TTypedCheck(const QString& typed)>;
 
 // A file chosen in a save dialog and the name filter chosen with it.
 struct TFileChoice {
@@ -58,9 +72,25 @@ public:
     // default and Escape Cancel. A seam that does not ask answers Cancel,
     // so that nothing is lost.
     virtual TUnsavedAnswer AskUnsaved(QWidget* parent, const QString& text);
-    // The Detect dialog of the glyph map window for `set`; nothing when
-    // cancelled. By default the real dialog (DetectDialog.cpp).
-    virtual std::optional<TDetectRequest> RunDetectDialog(QWidget* parent, FontSet set);
+    // Asks whether a save may replace a file that could not be read
+    // (`text` names it): Replace or Keep, Keep the default and Escape. A
+    // seam that does not ask answers Keep, so that nothing is lost.
+    virtual TReplaceAnswer AskReplace(QWidget* parent, const QString& text);
+    // The Detect dialog of the glyph map window for `set`, filled in from
+    // `initial` (the characters typed last time); nothing when cancelled.
+    // By default the real dialog (DetectDialog.cpp).
+    virtual std::optional<TDetectRequest> RunDetectDialog(QWidget* parent, FontSet set, const TDetectRequest& initial);
+    // Go to Column…: one field for a font column or a character of `set`.
+    // Each OK asks `check`; while it refuses, the dialog stays open with the
+    // refusal shown. The accepted text, or nothing when cancelled. By
+    // default the real dialog (LetterDialogs.cpp), as the next one.
+    virtual std::optional<QString> RunGoToColumnDialog(QWidget* parent, FontSet set, const TTypedChecker& check);
+    // Map the Glyph at the Pointer…: shows `columns` ("Columns 213-217 (5
+    // wide)") and a field for the glyph's character; `check`'s notice is
+    // shown as the character is typed (the glyphs OK replaces), and each OK
+    // asks it, as Go to Column does. The accepted text, or nothing.
+    virtual std::optional<QString> RunMapGlyphDialog(QWidget* parent, FontSet set, const QString& columns,
+                                                     const TTypedChecker& check);
 };
 
 // Caption of every message box.
@@ -76,4 +106,5 @@ public:
     void ShowError(QWidget* parent, const QString& text) override;
     void ShowModal(QDialog* dialog) override;
     TUnsavedAnswer AskUnsaved(QWidget* parent, const QString& text) override;
+    TReplaceAnswer AskReplace(QWidget* parent, const QString& text) override;
 };

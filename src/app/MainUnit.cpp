@@ -6,17 +6,19 @@
 #include "GlyphMapWindow.h"
 #include "TextPreviewWindow.h"
 #include "editor/GlyphMarks.h"
-#include "editor/GlyphMaps.h"
+#include "text/GlyphEdit.h"
 #include "text/GlyphMap.h"
 #include "PaintBox32.h"
 #include "PictureLabel.h"
 #include "Unit1.h"
 #include "editor/Views.h"
+#include "editor/WorkStrip.h"
 #include "exchange/Exchange.h"
 #include "fontdata/Errors.h"
 #include "fontdata/Palette.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +29,9 @@
 #include <QPushButton>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
+#include <QUndoStack>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
 #include <QGuiApplication>
@@ -52,24 +56,64 @@ const TFileDialogSettings kOpenDialog2{
                    "All pictures (*.bmp *.png *.gif *.tif *.tiff *.ico *.jpg *.jpeg)"),
     QStringLiteral("bmp")};
 const TFileDialogSettings kSaveDialog2{QStringLiteral("SaveDialog2"), QStringLiteral("BitMap (*.bmp)"), QStringLiteral("bmp")};
-// No default suffix: the chosen filter's suffix is added by the session.
-const TFileDialogSettings kSavePatchDialog{QStringLiteral("SavePatchDialog"), TEditSession::PatchFilters(), {}};
+// The save dialog's name filters for a patch, BPS first, and the format a
+// chosen filter names (BPS for any other text). Functions, not
+// namespace-scope objects: the dialog settings below are built from them
+// during static initialisation.
+QString BpsFilter() { return QStringLiteral("BPS patch (*.bps)"); }
+QString IpsFilter() { return QStringLiteral("IPS patch (*.ips)"); }
+QString PatchFilters() { return BpsFilter() + QStringLiteral(";;") + IpsFilter(); }
+TPatchFormat PatchFormatOfFilter(const QString& filter)
+{
+    return filter == IpsFilter() ? TPatchFormat::Ips : TPatchFormat::Bps;
+}
+// The file a patch goes to and its format: the name's own suffix (.bps,
+// .ips) names the format; a name without a suffix gets the chosen filter's.
+QString PatchTarget(const QString& file, const QString& filter, TPatchFormat& format)
+{
+    format = PatchFormatOfFilter(filter);
+    if (const auto named = PatchFormatOfName(file)) {
+        format = *named;
+        return file;
+    }
+    if (QFileInfo(file).suffix().isEmpty())
+        return file + (format == TPatchFormat::Bps ? QStringLiteral(".bps") : QStringLiteral(".ips"));
+    return file;
+}
+// No default suffix: PatchTarget adds the chosen filter's.
+const TFileDialogSettings kSavePatchDialog{QStringLiteral("SavePatchDialog"), PatchFilters(), {}};
 // The clean ROM a patch is made against: any file, as Open ROM.
 const TFileDialogSettings kCleanRomDialog{QStringLiteral("CleanRomDialog"), {}, {}};
 
-// The question before unsaved changes to the fonts would be lost.
-QString UnsavedFontsText()
+// The question before unsaved changes to the document would be lost.
+QString UnsavedDocumentText()
 {
-    return QStringLiteral("The fonts have changes that are not saved.");
+    return QStringLiteral("The fonts or glyph maps have changes that are not saved.");
 }
 
 // Columns that Page Up / Page Down and Ctrl+Left / Ctrl+Right move.
 constexpr int FastStep = 10;
 
-// The font-set selector. A choice from its list, or Enter on a set's name
-// in its field, hands the keyboard back to the edit box (Chosen), where
-// the digits pick colours; a step with the arrow keys or the wheel keeps
-// it here, so that the next step can follow.
+// The character typed into Map the Glyph's field: one character (after
+// Unicode composition, so a typed "é" is one either way), or U+ and its
+// code in hex, as the Glyph Map window's table takes it.
+std::optional<char32_t> TypedCharacter(const QString& typed)
+{
+    if (typed.startsWith(QStringLiteral("U+"), Qt::CaseInsensitive) && typed.size() > 2) {
+        bool ok = false;
+        const uint code = typed.mid(2).toUInt(&ok, 16);
+        return ok && IsScalarValue(code) ? std::optional(char32_t(code)) : std::nullopt;
+    }
+    const std::u32string codes = typed.normalized(QString::NormalizationForm_C).toStdU32String();
+    if (codes.size() != 1 || !IsScalarValue(codes.front()))
+        return std::nullopt;
+    return codes.front();
+}
+
+// The font-set selector. A choice from its list, a step with its keys, or
+// Enter on a set's name in its field, hands the keyboard back to the edit
+// box (Chosen), where the digits pick colours; a turn of the wheel keeps it
+// here, so that the next turn can follow.
 class TFontSetSelector : public QComboBox {
 public:
     explicit TFontSetSelector(QWidget* parent) : QComboBox(parent)
@@ -82,16 +126,6 @@ public:
     std::function<void()> Chosen;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        // The keys that step through the list; Enter and the typed text go
-        // on to the field.
-        const int key = event->key();
-        const bool step = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown
-                          || key == Qt::Key_Home || key == Qt::Key_End;
-        const QScopedValueRollback stepping(stepping_, step);
-        QComboBox::keyPressEvent(event);
-    }
     void wheelEvent(QWheelEvent* event) override
     {
         const QScopedValueRollback stepping(stepping_, true);
@@ -163,12 +197,12 @@ protected:
 
 TMainForm::TMainForm(std::unique_ptr<TDialogSeam> dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>()),
-      session_(new TEditSession(this))
+      doc_(new TDocument(this)), tool_(new TEditBoxTool(*doc_, this))
 {
     setObjectName(QStringLiteral("MainForm"));
     // The mark shows while the document differs from what was last opened
     // or saved; message boxes keep the plain title.
-    setWindowTitle(ApplicationTitle() + QStringLiteral("[*]"));
+    UpdateTitle();
     setFont(EditorFont());
     BuildMenu();
     BuildControls();
@@ -183,29 +217,65 @@ TMainForm::TMainForm(std::unique_ptr<TDialogSeam> dialogs, QWidget* parent)
 
 void TMainForm::ConnectSession()
 {
-    TEditSession* session = session_;
+    TDocument* doc = doc_;
     // Both views show the strip of the set being edited at the edit
     // window's position; the edit box also shows the pen in the hover cell.
     const auto redrawBoth = [this] {
         MakeCursor();
         MakeEditBox();
     };
-    connect(session, &TEditSession::PixelsChanged, this, [this, redrawBoth](FontSet set) {
-        if (set == session_->ActiveFontSet())
+    connect(doc, &TDocument::PixelsChanged, this, [this, redrawBoth](FontSet set) {
+        if (set == doc_->ActiveFontSet())
             redrawBoth();
     });
-    connect(session, &TEditSession::ViewChanged, this, [this, redrawBoth](FontSet set, bool italic) {
+    connect(doc, &TDocument::ViewChanged, this, [this, redrawBoth](FontSet set, bool italic) {
         SetFontSetSelector(set);
         CheckBox1->setChecked(italic);
+        Italic1->setChecked(italic);
+        (set == FontSet::Main ? MainSet1 : YellowSet1)->setChecked(true);
         redrawBoth();
     });
-    connect(session, &TEditSession::PositionChanged, this, [this, redrawBoth](int curPos, int curPosMax) {
+    connect(doc, &TDocument::PositionChanged, this, [this, redrawBoth](int curPos, int curPosMax) {
         SetScrollRange(curPos, curPosMax);
         redrawBoth();
     });
-    connect(session, &TEditSession::HoverChanged, this, &TMainForm::MakeEditBox);
-    connect(session, &TEditSession::EditingChanged, this, &TMainForm::SetEditingState);
-    connect(session, &TEditSession::ModifiedChanged, this, &QWidget::setWindowModified);
+    connect(tool_, &TEditBoxTool::HoverChanged, this, &TMainForm::MakeEditBox);
+    connect(tool_, &TEditBoxTool::CursorChanged, this, [this] {
+        if (EditPaintBox->hasFocus()) {
+            ShowCursorPosition({tool_->CursorX(), tool_->CursorY()});
+            keyboardPointing_ = true;
+        }
+        MakeEditBox();
+        UpdateColumnLabel();
+    });
+    // The column label follows the pointed cell and what it shows.
+    connect(tool_, &TEditBoxTool::HoverChanged, this, &TMainForm::UpdateColumnLabel);
+    connect(doc, &TDocument::PositionChanged, this, &TMainForm::UpdateColumnLabel);
+    connect(doc, &TDocument::ViewChanged, this, &TMainForm::UpdateColumnLabel);
+    connect(doc, &TDocument::MapChanged, this, &TMainForm::UpdateColumnLabel);
+    connect(doc, &TDocument::EditingChanged, this, &TMainForm::UpdateColumnLabel);
+    connect(doc, &TDocument::EditingChanged, this, &TMainForm::SetEditingState);
+    connect(doc, &TDocument::ModifiedChanged, this, &QWidget::setWindowModified);
+    connect(doc, &TDocument::FileChanged, this, &TMainForm::UpdateTitle);
+    // The edit box marks the glyphs of the set's map.
+    connect(doc, &TDocument::MapChanged, this, [this](FontSet set) {
+        if (set == doc_->ActiveFontSet() && doc_->Editing())
+            MakeEditBox();
+    });
+    // The Edit menu names the step that Undo and Redo would take, and greys
+    // them out when there is none.
+    QUndoStack* history = doc->History();
+    const auto showHistory = [this, history] {
+        Undo1->setEnabled(history->canUndo());
+        Redo1->setEnabled(history->canRedo());
+        Undo1->setText(history->canUndo() ? QStringLiteral("&Undo %1").arg(history->undoText()) : QStringLiteral("&Undo"));
+        Redo1->setText(history->canRedo() ? QStringLiteral("&Redo %1").arg(history->redoText()) : QStringLiteral("&Redo"));
+    };
+    connect(history, &QUndoStack::indexChanged, this, showHistory);
+    connect(history, &QUndoStack::cleanChanged, this, showHistory);
+    connect(history, &QUndoStack::undoTextChanged, this, showHistory);
+    connect(history, &QUndoStack::redoTextChanged, this, showHistory);
+    showHistory();
 }
 
 void TMainForm::BuildShortcuts()
@@ -222,35 +292,50 @@ void TMainForm::BuildShortcuts()
     // Undo, redo and the clipboard keys are the Edit menu's entries. The
     // selector's text field takes those keys and these for itself while it
     // has the focus (its own undo, copy, paste and word moves).
-    addKeys("FastLeftKeys", {QKeySequence(Qt::CTRL | Qt::Key_Left)}, [this] { session_->ScrollBy(-FastStep); });
-    addKeys("FastRightKeys", {QKeySequence(Qt::CTRL | Qt::Key_Right)}, [this] { session_->ScrollBy(FastStep); });
+    addKeys("FastLeftKeys", {QKeySequence(Qt::CTRL | Qt::Key_Left)}, [this] { doc_->ScrollBy(-FastStep); });
+    addKeys("FastRightKeys", {QKeySequence(Qt::CTRL | Qt::Key_Right)}, [this] { doc_->ScrollBy(FastStep); });
 }
 
 void TMainForm::CopyToClipboard(bool wholeStrip)
 {
-    if (!session_->Editing())
+    if (!doc_->Editing())
         return;  // the keys work in the editing state only
-    const TBitmap32 pixels = wholeStrip ? session_->CopyStrip() : session_->CopyEditWindow();
+    PutOnClipboard(wholeStrip ? doc_->CopyStrip() : doc_->CopyEditWindow());
+}
+
+void TMainForm::PutOnClipboard(const TBitmap32& picture)
+{
     // Other programs get it as a picture (image/png and the rest of Qt's
     // image types on X11).
     auto* data = new QMimeData;
-    data->setImageData(ToQImage(pixels));
+    data->setImageData(ToQImage(picture));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-void TMainForm::PasteFromClipboard()
+namespace {
+QImage ClipboardImage()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    const QImage image = data && data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
-    switch (session_->PasteImage(image)) {
-    case TEditSession::TPasteOutcome::NoPicture:
+    return data && data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
+}
+} // namespace
+
+void TMainForm::PasteFromClipboard()
+{
+    SayPasteOutcome(doc_->PasteImage(ClipboardImage()));
+}
+
+void TMainForm::SayPasteOutcome(TDocument::TPasteOutcome outcome)
+{
+    switch (outcome) {
+    case TDocument::TPasteOutcome::NoPicture:
         dialogs_->ShowMessage(this, QStringLiteral("The clipboard holds no picture."));
         break;
-    case TEditSession::TPasteOutcome::TooLarge:
+    case TDocument::TPasteOutcome::TooLarge:
         dialogs_->ShowMessage(this, QStringLiteral("The picture on the clipboard is too large to paste."));
         break;
-    case TEditSession::TPasteOutcome::Pasted:
-    case TEditSession::TPasteOutcome::NotEditing:
+    case TDocument::TPasteOutcome::Pasted:
+    case TDocument::TPasteOutcome::NotEditing:
         break;
     }
 }
@@ -261,7 +346,7 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
     // tenth. Keys typed into the font-set selector's text field never get
     // here: the field takes them.
     const int key = event->key();
-    if (session_->Editing() && key >= Qt::Key_0 && key <= Qt::Key_9
+    if (doc_->Editing() && key >= Qt::Key_0 && key <= Qt::Key_9
         && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         PanelClick(key == Qt::Key_0 ? 9 : key - Qt::Key_1);
         event->accept();
@@ -328,6 +413,15 @@ void TMainForm::BuildMenu()
                             QKeySequence(Qt::Key_F3), &TMainForm::FindUncoded1Click);
     ReplaceUncoded1 = addEntry(Font1, "ReplaceUncoded1", QStringLiteral("&Replace Colours Outside the Palette"),
                                QKeySequence(), &TMainForm::ReplaceUncoded1Click);
+    // Letters: at the font column under the pointer (or the keyboard
+    // cursor); each is one step, pixels and map together.
+    Font1->addSeparator();
+    MapGlyph1 = addEntry(Font1, "MapGlyph1", QStringLiteral("&Map the Glyph at the Pointer…"),
+                         QKeySequence(Qt::CTRL | Qt::Key_M), &TMainForm::MapGlyph1Click);
+    InsertColumn1 = addEntry(Font1, "InsertColumn1", QStringLiteral("Insert &Column"),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Insert), &TMainForm::InsertColumn1Click);
+    DeleteColumn1 = addEntry(Font1, "DeleteColumn1", QStringLiteral("&Delete Column"),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete), &TMainForm::DeleteColumn1Click);
     Font1->menuAction()->setEnabled(false);
 
     // After Font, so that File and Font keep their places. Its entries are
@@ -342,7 +436,32 @@ void TMainForm::BuildMenu()
     CopyStrip1 = addEntry(Edit1, "CopyStripKeys", QStringLiteral("Copy &Strip"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                           &TMainForm::CopyStrip1Click);
     Paste1 = addEntry(Edit1, "PasteKeys", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), &TMainForm::Paste1Click);
+    CopyGlyph1 = addEntry(Edit1, "CopyGlyph1", QStringLiteral("Copy Gl&yph"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C),
+                          &TMainForm::CopyGlyph1Click);
+    PasteAtPointer1 = addEntry(Edit1, "PasteAtPointer1", QStringLiteral("Paste at Poi&nter"),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &TMainForm::PasteAtPointer1Click);
+    Edit1->addSeparator();
+    GoToColumn1 = addEntry(Edit1, "GoToColumn1", QStringLiteral("&Go to Column…"), QKeySequence(Qt::CTRL | Qt::Key_G),
+                           &TMainForm::GoToColumn1Click);
     Edit1->menuAction()->setEnabled(false);
+
+    // The view, from the keyboard as well as the controls: Italic and the
+    // two sets mirror the Italic box and the selector both ways.
+    View1 = addMenu("View1", QStringLiteral("&View"));
+    Italic1 = addEntry(View1, "Italic1", QStringLiteral("&Italic"), QKeySequence(Qt::Key_F7), &TMainForm::Italic1Click);
+    Italic1->setCheckable(true);
+    Italic1->setChecked(true);
+    View1->addSeparator();
+    MainSet1 = addEntry(View1, "MainSet1", QStringLiteral("&Main"), QKeySequence(Qt::Key_F5), &TMainForm::MainSet1Click);
+    YellowSet1 = addEntry(View1, "YellowSet1", QStringLiteral("&Yellow"), QKeySequence(Qt::Key_F6),
+                          &TMainForm::YellowSet1Click);
+    auto* sets = new QActionGroup(this);
+    for (QAction* set : {MainSet1, YellowSet1}) {
+        set->setCheckable(true);
+        sets->addAction(set);
+    }
+    MainSet1->setChecked(true);
+    View1->menuAction()->setEnabled(false);
 
     N1 = addMenu("N1", QStringLiteral("&?"));
     About1 = addEntry(N1, "About1", QStringLiteral("&About"), QKeySequence(Qt::Key_F1), &TMainForm::About1Click);
@@ -353,16 +472,12 @@ void TMainForm::BuildMenu()
     GlyphMap1 = addEntry(Font1, "GlyphMap1", QStringLiteral("&Glyph Map…"), QKeySequence(), &TMainForm::GlyphMap1Click);
     TextPreview1 = addEntry(Font1, "TextPreview1", QStringLiteral("&Text Preview…"), QKeySequence(Qt::CTRL | Qt::Key_T),
                             &TMainForm::TextPreview1Click);
-    connect(&session_->GlyphMaps(), &TGlyphMaps::MapChanged, this, [this](FontSet set) {
-        if (set == session_->ActiveFontSet() && session_->Editing())
-            MakeEditBox();
-    });
 }
 
 void TMainForm::GlyphMap1Click()
 {
     if (!glyphMapWindow_)
-        glyphMapWindow_ = new TGlyphMapWindow(*session_, *dialogs_, this);
+        glyphMapWindow_ = new TGlyphMapWindow(*doc_, *dialogs_, this);
     glyphMapWindow_->show();
     glyphMapWindow_->raise();
     glyphMapWindow_->activateWindow();
@@ -371,7 +486,7 @@ void TMainForm::GlyphMap1Click()
 void TMainForm::TextPreview1Click()
 {
     if (!textPreviewWindow_)
-        textPreviewWindow_ = new TTextPreviewWindow(*session_, this);
+        textPreviewWindow_ = new TTextPreviewWindow(*doc_, this);
     textPreviewWindow_->Open();
 }
 
@@ -431,6 +546,12 @@ void TMainForm::BuildControls()
     Label3->setEnabled(false);
     Label3->adjustSize();
     Label3->move(500 - Label3->width(), 412);  // keep the credit line's right edge at the panel's
+    // The font column under the pointer, in the free room between the two
+    // labels of the bottom line; the labels keep their places and sizes.
+    {
+        const int left = Label1->geometry().right() + 1 + 8;
+        ColumnLabel = Place(new QLabel(Panel11), "ColumnLabel", left, 412, Label3->x() - 8 - left, Label1->height());
+    }
 
     FontPaintBox = Place(new TPaintBox32(Panel11), "FontPaintBox", 0, 0, 500, 21);
     connect(FontPaintBox, &TPaintBox32::MouseDown, this, &TMainForm::FontPaintBoxMouseDown);
@@ -438,7 +559,7 @@ void TMainForm::BuildControls()
     connect(FontPaintBox, &TPaintBox32::MouseUp, this, &TMainForm::FontPaintBoxMouseUp);
 
     auto* scrollBar = new TStripScrollBar(Qt::Horizontal, Panel11);
-    scrollBar->FastMove = [this](int columns) { session_->ScrollBy(columns); };
+    scrollBar->FastMove = [this](int columns) { doc_->ScrollBy(columns); };
     ScrollBar1 = Place(scrollBar, "ScrollBar1", 0, 27, 500, 17);
     ScrollBar1->setFocusPolicy(Qt::StrongFocus);  // reachable with Tab, scrolls with the arrow keys
     ScrollBar1->setRange(0, 0);
@@ -447,9 +568,11 @@ void TMainForm::BuildControls()
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TMainForm::ScrollBar1Change);
 
     EditPaintBox = Place(new TPaintBox32(Panel11), "EditPaintBox", 0, 50, 500, 300);
-    // Focused by a click (the digit keys then pick colours) but no Tab stop:
-    // it shows no sign of having the focus.
-    EditPaintBox->setFocusPolicy(Qt::ClickFocus);
+    // Focused by a click (the digit keys then pick colours) and by Tab, last
+    // in the order: with the keyboard it shows a focus frame and a cell
+    // cursor that the arrow keys move and Space or Enter paint with.
+    EditPaintBox->setFocusPolicy(Qt::StrongFocus);
+    EditPaintBox->installEventFilter(this);
     connect(EditPaintBox, &TPaintBox32::Click, this, &TMainForm::EditPaintBoxClick);
     connect(EditPaintBox, &TPaintBox32::MouseDown, this, &TMainForm::EditPaintBoxMouseDown);
     connect(EditPaintBox, &TPaintBox32::MouseMove, this, &TMainForm::EditPaintBoxMouseMove);
@@ -477,20 +600,71 @@ void TMainForm::BuildControls()
     QWidget::setTabOrder(Button3, Panel11);
     QWidget::setTabOrder(Panel11, FontPaintBox);
     QWidget::setTabOrder(FontPaintBox, ScrollBar1);
-    QWidget::setTabOrder(ScrollBar1, EditPaintBox);
-    QWidget* previous = EditPaintBox;
+    QWidget* previous = ScrollBar1;
     for (TColorPanel* panel : Panels) {
         QWidget::setTabOrder(previous, panel);
         previous = panel;
     }
     QWidget::setTabOrder(previous, CheckBox1);
     QWidget::setTabOrder(CheckBox1, Button2);
+    QWidget::setTabOrder(Button2, EditPaintBox);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != EditPaintBox)
+        return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        tool_->KeyboardIn();
+        ShowCursorPosition({tool_->CursorX(), tool_->CursorY()});
+        keyboardPointing_ = true;
+        MakeEditBox();
+        UpdateColumnLabel();
+        break;
+    case QEvent::FocusOut:
+        tool_->KeyboardOut();
+        MakeEditBox();
+        UpdateColumnLabel();
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier && mods != Qt::ShiftModifier)
+            break;
+        const bool shift = mods == Qt::ShiftModifier;
+        int dx = 0, dy = 0;
+        switch (key->key()) {
+        case Qt::Key_Left: dx = -1; break;
+        case Qt::Key_Right: dx = 1; break;
+        case Qt::Key_Up: dy = -1; break;
+        case Qt::Key_Down: dy = 1; break;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!shift && !key->isAutoRepeat())
+                tool_->KeyPaint();
+            return true;
+        default:
+            return QMainWindow::eventFilter(watched, event);
+        }
+        tool_->KeyMove(dx, dy, shift);
+        return true;
+    }
+    case QEvent::KeyRelease:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift)
+            tool_->KeyStrokeEnd();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::FormCreate()
 {
-    // The session, made with the window, holds the document and the editor
-    // state. Close ROM sits where Open ROM stands; one of the two shows.
+    // The document, made with the window, holds the ROM, its maps and the
+    // history. Close ROM sits where Open ROM stands; one of the two shows.
     Button2->move(Button1->pos());
 }
 
@@ -526,7 +700,7 @@ void TMainForm::SetFontSetSelector(FontSet set)
 
 void TMainForm::SetScrollRange(int curPos, int curPosMax)
 {
-    // The scroll bar follows the session; its change handling does not run.
+    // The scroll bar follows the document; its change handling does not run.
     const QSignalBlocker block(ScrollBar1);
     ScrollBar1->setMaximum(curPosMax);
     ScrollBar1->setValue(curPos);
@@ -536,25 +710,47 @@ void TMainForm::SetScrollRange(int curPos, int curPosMax)
 
 void TMainForm::LoadFont(const QString& ROMFile)
 {
-    // Opens the file into the session, which shows its Main set and enters
+    // Opens the file into the document, which shows its Main set and enters
     // the editing state; a refused file changes nothing.
-    const auto outcome = session_->OpenRom(ROMFile);
+    const auto outcome = doc_->OpenRom(ROMFile);
     if (outcome == TLoadOutcome::WrongRom)
-        dialogs_->ShowMessage(this, QStringLiteral("Wrong ROM!\n") + session_->RefusedRomDetails());
-    // The ROM is open; a glyph map beside it that was refused is not.
+        dialogs_->ShowMessage(this, QStringLiteral("Wrong ROM!\n") + doc_->RefusedRomDetails());
+    // The ROM is open; a glyph map beside it that could not be read is not
+    // (the Glyph Map window says so too, and no save replaces it unasked).
     if (outcome == TLoadOutcome::Loaded)
-        for (const QString& refusal : session_->GlyphMaps().Refusals())
-            dialogs_->ShowMessage(this, QStringLiteral("The glyph map beside the ROM was not loaded: %1").arg(refusal));
+        for (FontSet set : AllFontSets)
+            if (const auto& unread = doc_->UnreadMap(set))
+                dialogs_->ShowMessage(this, QStringLiteral("The glyph map beside the ROM was not loaded: %1").arg(unread->Reason));
 }
 
 void TMainForm::WriteFont(const QString& ROMFile)
 {
-    session_->SaveRom(ROMFile);
+    // A map the open could not read is replaced only when the user says so.
+    std::vector<FontSet> keep;
+    for (FontSet set : doc_->MapsReplacingUnreadFiles(ROMFile)) {
+        const QString text = QStringLiteral("The glyph map %1 could not be read when the ROM was opened. Replace it?")
+                                 .arg(QDir::toNativeSeparators(doc_->UnreadMap(set)->File));
+        if (dialogs_->AskReplace(this, text) == TReplaceAnswer::Keep)
+            keep.push_back(set);
+    }
+    doc_->SaveRom(ROMFile, keep);
+}
+
+void TMainForm::UpdateTitle()
+{
+    // The document's file while one is open; the program's name alone
+    // before. The mark shows while the document differs from what was last
+    // opened or saved; message boxes keep the plain title.
+    const QString file = doc_->RomPath();
+    if (file.isEmpty())
+        setWindowTitle(ApplicationTitle() + QStringLiteral("[*]"));
+    else
+        setWindowTitle(QFileInfo(file).fileName() + QStringLiteral("[*] - ") + ApplicationTitle());
 }
 
 void TMainForm::OpenRom()
 {
-    if (session_->Editing())
+    if (doc_->Editing())
         return;  // a ROM is open: Close ROM first
     if (const auto file = dialogs_->RunOpenDialog(this, kOpenDialog1))
         OpenRomFile(*file);
@@ -568,7 +764,6 @@ void TMainForm::OpenRomFile(const QString& file)
 void TMainForm::SaveRom()
 {
     RunCommand([&] {
-        session_->BeginSave();
         TFileDialogSettings settings = kSaveDialog1;
         settings.StartFile = BesideRom({});
         const auto file = dialogs_->RunSaveDialog(this, settings);
@@ -581,20 +776,20 @@ void TMainForm::SaveRom()
 void TMainForm::SavePatch()
 {
     RunCommand([&] {
-        session_->BeginSave();  // as Save ROM: the strip goes into its set first
         TFileDialogSettings settings = kSavePatchDialog;
         settings.StartFile = BesideRom(QStringLiteral("bps"));
         const auto choice = dialogs_->RunSaveDialogFiltered(this, settings);
         if (!choice)
             return;
-        session_->SavePatch(choice->File, TEditSession::PatchFormatOfFilter(choice->Filter));
+        TPatchFormat format;
+        const QString target = PatchTarget(choice->File, choice->Filter, format);
+        doc_->SavePatch(target, format);
     });
 }
 
 void TMainForm::SavePatchAgainst()
 {
     RunCommand([&] {
-        session_->BeginSave();
         TFileDialogSettings clean = kCleanRomDialog;
         clean.StartFile = RomFolder();
         const auto cleanRom = dialogs_->RunOpenDialog(this, clean);
@@ -602,13 +797,15 @@ void TMainForm::SavePatchAgainst()
             return;
         // A file that is not the open ROM's release is refused here, before
         // the patch's name is asked for.
-        const std::vector<std::uint8_t> base = session_->ReadPatchBase(*cleanRom);
+        const std::vector<std::uint8_t> base = doc_->ReadPatchBase(*cleanRom);
         TFileDialogSettings settings = kSavePatchDialog;
         settings.StartFile = BesideRom(QStringLiteral("bps"));
         const auto choice = dialogs_->RunSaveDialogFiltered(this, settings);
         if (!choice)
             return;
-        session_->SavePatchAgainst(base, choice->File, TEditSession::PatchFormatOfFilter(choice->Filter));
+        TPatchFormat format;
+        const QString target = PatchTarget(choice->File, choice->Filter, format);
+        doc_->SavePatchAgainst(base, target, format);
     });
 }
 
@@ -617,13 +814,13 @@ void TMainForm::SavePatchAgainst1Click() { SavePatchAgainst(); }
 
 QString TMainForm::RomFolder() const
 {
-    const QString rom = session_->RomPath();
+    const QString rom = doc_->RomPath();
     return rom.isEmpty() ? QString() : QFileInfo(rom).absolutePath();
 }
 
 QString TMainForm::BesideRom(const QString& suffix) const
 {
-    const QString rom = session_->RomPath();
+    const QString rom = doc_->RomPath();
     if (rom.isEmpty())
         return {};
     const QFileInfo info(rom);
@@ -634,35 +831,12 @@ QString TMainForm::BesideRom(const QString& suffix) const
 
 bool TMainForm::MayDiscardChanges()
 {
-    if (session_->Modified()) {
-        switch (dialogs_->AskUnsaved(this, UnsavedFontsText())) {
+    if (doc_->Modified()) {
+        switch (dialogs_->AskUnsaved(this, UnsavedDocumentText())) {
         case TUnsavedAnswer::Save:
             SaveRom();
-            if (session_->Modified())
+            if (doc_->Modified())
                 return false;  // a cancelled or refused save keeps them
-            break;
-        case TUnsavedAnswer::Discard:
-            break;
-        case TUnsavedAnswer::Cancel:
-            return false;
-        }
-    }
-    // Then each glyph map with edits not saved; Save writes it beside the
-    // ROM, where the next open finds it.
-    for (FontSet set : AllFontSets) {
-        if (!session_->GlyphMaps().Modified(set))
-            continue;
-        const QString text = QStringLiteral("The glyph map of %1 has changes that are not saved.")
-                                 .arg(QString::fromLatin1(FontSetLayout(set).Name));
-        switch (dialogs_->AskUnsaved(this, text)) {
-        case TUnsavedAnswer::Save:
-            try {
-                session_->GlyphMaps().Save(set, session_->CurrentPixels(set),
-                                           DefaultGlyphMapPath(session_->RomPath(), set));
-            } catch (const EEditorError& e) {
-                dialogs_->ShowError(this, QString::fromStdString(e.what()));
-                return false;
-            }
             break;
         case TUnsavedAnswer::Discard:
             break;
@@ -684,7 +858,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::CloseRom()
 {
     if (MayDiscardChanges())
-        session_->CloseRom();
+        doc_->CloseRom();
 }
 
 void TMainForm::SetEditingState(bool editing)
@@ -695,6 +869,7 @@ void TMainForm::SetEditingState(bool editing)
     CheckBox1->setEnabled(editing);
     Font1->menuAction()->setEnabled(editing);
     Edit1->menuAction()->setEnabled(editing);
+    View1->menuAction()->setEnabled(editing);
     SavePatchAgainst1->setEnabled(editing);
     SaveROM1->setEnabled(editing);
     SavePatch1->setEnabled(editing);
@@ -738,7 +913,7 @@ void TMainForm::About1Click()
 
 void TMainForm::CheckBox1Click()
 {
-    session_->SetItalic(CheckBox1->isChecked());
+    doc_->SetItalic(CheckBox1->isChecked());
 }
 
 void TMainForm::FontSetComboboxChange()
@@ -746,14 +921,14 @@ void TMainForm::FontSetComboboxChange()
     const int index = FontSetCombobox->currentIndex();
     if (index < 0)
         return;  // typed text that names no set changes nothing
-    session_->SelectFontSet(FontSetOfByte(std::uint8_t(index)));
+    doc_->SelectFontSet(FontSetOfByte(std::uint8_t(index)));
 }
 
 // ---- Views and painting -------------------------------------------------------
 
 void TMainForm::MakeCursor()
 {
-    const TEditSession& s = *session_;
+    const TDocument& s = *doc_;
     RenderOverview(s.WorkStrip(), s.CurPos(), s.StripBackColor(), CursorStrip, FontPaintBox->Buffer(),
                    FontPaintBox->width(), FontPaintBox->height());
     FontPaintBox->Repaint();
@@ -761,91 +936,106 @@ void TMainForm::MakeCursor()
 
 void TMainForm::MakeEditBox()
 {
-    const TEditSession& s = *session_;
-    RenderMarkedEditBox(s.WorkStrip(), s.CurPos(), s.HoverX(), s.HoverY(), s.PenColor(), s.EditWindowMarks(),
+    const TDocument& s = *doc_;
+    const TEditBoxTool& t = *tool_;
+    RenderMarkedEditBox(s.WorkStrip(), s.CurPos(), t.HoverX(), t.HoverY(), t.PenColor(), s.EditWindowMarks(),
                         EditPaintBox->Buffer(), EditPaintBox->width(), EditPaintBox->height());
-    DrawGlyphMarks(s.GlyphMaps().Map(s.ActiveFontSet()), s.ActiveFontSet(), s.ItalicMode(), s.CurPos(),
+    DrawGlyphMarks(s.Map(s.ActiveFontSet()), s.ActiveFontSet(), s.ItalicMode(), s.CurPos(),
                    EditPaintBox->Buffer(), EditPaintBox->width(), EditPaintBox->height());
+    if (EditPaintBox->hasFocus() && s.Editing())
+        DrawKeyboardMarks(t.CursorX(), t.CursorY(), EditPaintBox->Buffer(), EditPaintBox->width(),
+                          EditPaintBox->height());
     EditPaintBox->Repaint();
 }
 
 void TMainForm::ScrollBar1Change()
 {
-    session_->ScrollTo(ScrollBar1->value());
+    doc_->ScrollTo(ScrollBar1->value());
 }
 
 void TMainForm::PanelClick(int index)
 {
-    session_->PickPen(index);
+    tool_->PickPen(index);
     ShowPenPanel();
 }
 
 void TMainForm::ShowPenPanel()
 {
-    const int chosen = session_->PenPanel();
+    const int chosen = tool_->PenPanel();
     for (std::size_t i = 0; i < Panels.size(); ++i)
         Panels[i]->SetChosen(int(i) == chosen);
 }
 
 void TMainForm::EditPaintBoxClick()
 {
-    session_->PointerClick();
+    tool_->PointerClick();
 }
 
-void TMainForm::EditPaintBoxMouseDown(Qt::MouseButton, int, int)
+void TMainForm::EditPaintBoxMouseDown(Qt::MouseButton, int x, int y)
 {
     EditPaintBox->setFocus(Qt::MouseFocusReason);  // so the digit keys work while painting
-    session_->PointerPress();
+    keyboardPointing_ = false;
+    const TCell cell = PointerToCell(x, y, EditPaintBox->width(), EditPaintBox->height());
+    ShowCursorPosition(cell);
+    tool_->PointerPress(cell.X, cell.Y);
+    UpdateColumnLabel();
+}
+
+void TMainForm::ShowCursorPosition(const TCell& cell)
+{
+    Label1->setText(QStringLiteral("Cursor Position: %1x%2").arg(cell.X + 1).arg(cell.Y + 1));
 }
 
 void TMainForm::EditPaintBoxMouseMove(int x, int y)
 {
     const TCell cell = PointerToCell(x, y, EditPaintBox->width(), EditPaintBox->height());
-    Label1->setText(QStringLiteral("Cursor Position: %1x%2").arg(cell.X + 1).arg(cell.Y + 1));
-    session_->PointerMove(cell.X, cell.Y);
+    ShowCursorPosition(cell);
+    keyboardPointing_ = false;
+    tool_->PointerMove(cell.X, cell.Y);
+    UpdateColumnLabel();
 }
 
 void TMainForm::EditPaintBoxMouseUp(Qt::MouseButton, int, int)
 {
-    session_->PointerRelease();
+    tool_->PointerRelease();
 }
 
 void TMainForm::EditPaintBoxMouseLeave()
 {
-    session_->PointerLeave();
+    tool_->PointerLeave();
 }
 
 void TMainForm::FontPaintBoxMouseDown(Qt::MouseButton button, int x, int)
 {
-    session_->OverviewPress(PointerToOverviewColumn(x, FontPaintBox->width()), button == Qt::LeftButton);
+    tool_->OverviewPress(PointerToOverviewColumn(x, FontPaintBox->width()), button == Qt::LeftButton);
 }
 
 void TMainForm::FontPaintBoxMouseMove(int x, int)
 {
-    session_->OverviewMove(PointerToOverviewColumn(x, FontPaintBox->width()));
+    tool_->OverviewMove(PointerToOverviewColumn(x, FontPaintBox->width()));
 }
 
 void TMainForm::FontPaintBoxMouseUp(Qt::MouseButton button, int, int)
 {
-    session_->OverviewRelease(button == Qt::LeftButton);
+    tool_->OverviewRelease(button == Qt::LeftButton);
 }
 
 // ---- Picture exchange ---------------------------------------------------------
 
 void TMainForm::ExportBMP(const QString& FileName)
 {
-    session_->ExportBmp(FileName);
+    doc_->ExportBmp(FileName);
 }
 
 void TMainForm::ImportBMP(const QString& FileName)
 {
-    const std::vector<TUncodedPixel> uncoded = session_->ImportBmp(FileName);
+    const std::vector<TUncodedPixel> uncoded = doc_->ImportBmp(FileName);
     // The import stays (and can be undone); the user learns now what was
     // taken of a picture of another size, what a save would refuse, and
     // where to find it. One message for both.
     QStringList lines;
-    if (!session_->ImportSizeNote().isEmpty())
-        lines << session_->ImportSizeNote();
+    if (!doc_->ImportSizeNote().isEmpty())
+        lines << doc_->ImportSizeNote();
     if (!uncoded.empty()) {
         const TUncodedPixel& first = uncoded.front();
         lines << QStringLiteral("%1 %2 of the fonts %3 a colour outside the palette, which Save ROM refuses. The first "
@@ -882,14 +1072,18 @@ void TMainForm::ImportBMP1Click()
 
 void TMainForm::FindUncoded1Click()
 {
-    using TWhere = TEditSession::TFoundColour::TWhere;
-    const TEditSession::TFoundColour found = session_->FindNextUncoded();
+    using TWhere = TDocument::TFoundColor::TWhere;
+    const TDocument::TFoundColor found = doc_->FindNextUncoded();
     const TUncodedPixel& p = found.Pixel;
     const QString pixel = QStringLiteral("%1 (font columns count from 0), colour %2")
                               .arg(QString::fromStdString(PixelPlaceText(p)), QString::fromStdString(ColorHex(p.Color)));
     switch (found.Where) {
-    case TWhere::Shown:
+    case TWhere::Shown: {
+        // The cell cursor goes onto the pixel, for the keyboard.
+        const int column = StripColumnOf(p.Set, doc_->ItalicMode(), p.Column, p.Row) - doc_->CurPos();
+        tool_->PlaceCursor(column, p.Row);
         break;
+    }
     case TWhere::NoneLeft:
         dialogs_->ShowMessage(this, QStringLiteral("No colours outside the palette are left."));
         break;
@@ -909,7 +1103,7 @@ void TMainForm::FindUncoded1Click()
 
 void TMainForm::ReplaceUncoded1Click()
 {
-    const int replaced = session_->ReplaceUncodedColours();
+    const int replaced = doc_->ReplaceUncodedColors();
     if (replaced == 0)
         dialogs_->ShowMessage(this, QStringLiteral("No colours outside the palette are left; nothing was replaced."));
     else if (replaced == 1)
@@ -920,8 +1114,173 @@ void TMainForm::ReplaceUncoded1Click()
 
 // ---- Edit menu -------------------------------------------------------------------
 
-void TMainForm::Undo1Click() { session_->Undo(); }
-void TMainForm::Redo1Click() { session_->Redo(); }
+void TMainForm::Italic1Click()
+{
+    doc_->SetItalic(Italic1->isChecked());
+}
+
+void TMainForm::MainSet1Click() { ChooseSet(FontSet::Main); }
+void TMainForm::YellowSet1Click() { ChooseSet(FontSet::Yellow); }
+
+void TMainForm::ChooseSet(FontSet set)
+{
+    // As a choice from the selector: the keyboard goes to the edit box.
+    doc_->SelectFontSet(set);
+    EditPaintBox->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::Undo1Click() { doc_->Undo(); }
+void TMainForm::Redo1Click() { doc_->Redo(); }
 void TMainForm::Copy1Click() { CopyToClipboard(false); }
 void TMainForm::CopyStrip1Click() { CopyToClipboard(true); }
 void TMainForm::Paste1Click() { PasteFromClipboard(); }
+
+// ---- Letters ------------------------------------------------------------------------
+
+namespace {
+QString NoPointedColumnText()
+{
+    return QStringLiteral("Point at a font column in the edit box first (or, with the keyboard in the edit box, put "
+                          "the cursor on one).");
+}
+QString MarginCellText()
+{
+    return QStringLiteral("The cell pointed at holds no font column: it is a margin of the italic view.");
+}
+} // namespace
+
+std::optional<TCell> TMainForm::PointedCell() const
+{
+    const bool keyboard = EditPaintBox->hasFocus();
+    if (tool_->HasHoverCell() && !(keyboard && keyboardPointing_))
+        return TCell{tool_->HoverX(), tool_->HoverY()};
+    if (keyboard)
+        return TCell{tool_->CursorX(), tool_->CursorY()};
+    return std::nullopt;
+}
+
+bool TMainForm::PointedFontColumn(int& column)
+{
+    const std::optional<TCell> cell = PointedCell();
+    if (!cell) {
+        dialogs_->ShowMessage(this, NoPointedColumnText());
+        return false;
+    }
+    column = doc_->FontColumnOfCell(cell->X, cell->Y);
+    if (column < 0) {
+        dialogs_->ShowMessage(this, MarginCellText());
+        return false;
+    }
+    return true;
+}
+
+void TMainForm::UpdateColumnLabel()
+{
+    QString text;
+    const std::optional<TCell> cell = doc_->Editing() ? PointedCell() : std::nullopt;
+    const int column = cell ? doc_->FontColumnOfCell(cell->X, cell->Y) : -1;
+    if (column >= 0) {
+        const FontSet set = doc_->ActiveFontSet();
+        text = QString::fromStdString(GlyphColumnLabel(set, doc_->Map(set), column));
+    }
+    if (ColumnLabel->text() != text)
+        ColumnLabel->setText(text);
+}
+
+void TMainForm::GoToColumn1Click()
+{
+    if (!doc_->Editing())
+        return;
+    const FontSet set = doc_->ActiveFontSet();
+    const auto parse = [this, set](const QString& typed) {
+        return ParseGoToColumn(typed.toStdString(), set, doc_->Map(set));
+    };
+    const auto check = [parse](const QString& typed) {
+        TTypedCheck result;
+        try {
+            parse(typed);
+        } catch (const EEditorError& e) {
+            result.Refusal = QString::fromStdString(e.what());
+        }
+        return result;
+    };
+    const std::optional<QString> typed = dialogs_->RunGoToColumnDialog(this, set, check);
+    if (!typed)
+        return;
+    RunCommand([&] {
+        const int column = parse(*typed);
+        doc_->ScrollToFontColumn(column);
+        // The keyboard cursor goes onto the column in its row, so that the
+        // letter keys that follow act there.
+        const int x = StripColumnOf(set, doc_->ItalicMode(), column, tool_->CursorY()) - doc_->CurPos();
+        if (x >= 0 && x < EditColumns)
+            tool_->PlaceCursor(x, tool_->CursorY());
+    });
+}
+
+void TMainForm::MapGlyph1Click()
+{
+    int column = 0;
+    if (!doc_->Editing() || !PointedFontColumn(column))
+        return;
+    const FontSet set = doc_->ActiveFontSet();
+    RunCommand([&] {
+        // The run first: an empty column is said before anything is asked.
+        const TColumnRun run = doc_->MapGlyphRun(set, column);
+        const auto check = [this, set, column](const QString& typed) {
+            TTypedCheck result;
+            const std::optional<char32_t> character = TypedCharacter(typed);
+            if (!character) {
+                result.Refusal = typed.isEmpty() ? QStringLiteral("Type the glyph's character.")
+                                                 : QStringLiteral("Type one character (or U+ and its code), not \"%1\".").arg(typed);
+                return result;
+            }
+            try {
+                result.Notice = QString::fromStdString(ReplacedGlyphsText(doc_->PlanMapGlyph(set, column, *character)));
+            } catch (const EEditorError& e) {
+                result.Refusal = QString::fromStdString(e.what());
+            }
+            return result;
+        };
+        const std::optional<QString> typed =
+            dialogs_->RunMapGlyphDialog(this, set, QString::fromStdString(ColumnRunText(run)), check);
+        if (typed)
+            doc_->MapGlyph(set, column, *TypedCharacter(*typed));
+    });
+}
+
+void TMainForm::InsertOrDeleteColumn(bool insert)
+{
+    if (!doc_->Editing())
+        return;
+    int column = 0;
+    if (!PointedCell())
+        column = doc_->FontColumnOfCell(0, FontHeight - 1);  // the edit window's first column
+    else if (!PointedFontColumn(column))
+        return;
+    RunCommand([&] {
+        const TColumnEditResult result = insert ? doc_->InsertColumn(column) : doc_->DeleteColumn(column);
+        // A glyph the map lost is said; the step (and Ctrl+Z) says the rest.
+        if (!result.Removed.empty())
+            dialogs_->ShowMessage(this, QString::fromStdString(result.Message));
+    });
+}
+
+void TMainForm::InsertColumn1Click() { InsertOrDeleteColumn(true); }
+void TMainForm::DeleteColumn1Click() { InsertOrDeleteColumn(false); }
+
+void TMainForm::CopyGlyph1Click()
+{
+    int column = 0;
+    if (!doc_->Editing() || !PointedFontColumn(column))
+        return;
+    RunCommand([&] { PutOnClipboard(doc_->CopyGlyph(column)); });
+}
+
+void TMainForm::PasteAtPointer1Click()
+{
+    int column = 0;
+    if (!doc_->Editing() || !PointedFontColumn(column))
+        return;
+    RunCommand([&] { SayPasteOutcome(doc_->PasteImageAt(ClipboardImage(), column)); });
+}

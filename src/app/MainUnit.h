@@ -1,21 +1,24 @@
 // The main window. It lays out the controls, forwards their events to the
-// editing session (src/editor) and shows what the session holds: the views
+// document and its edit-box tool (src/editor) and shows what they hold: the views
 // it draws into the paint boxes' buffers, the set, the view and the position
 // in the selector, the Italic box and the scroll bar. Every editing rule is
-// the session's; the window runs the dialogs and shows messages.
+// the document's; the window runs the dialogs and shows messages.
 //
 // The window has two states: no ROM open (the picture Image1 shows) and
-// editing (the editor area Panel11 shows); the session says which.
+// editing (the editor area Panel11 shows); the document says which.
 #pragma once
 
 #include "DialogSeam.h"
-#include "editor/EditSession.h"
+#include "editor/EditBoxTool.h"
+#include "editor/Document.h"
+#include "editor/Views.h"
 
 #include <QMainWindow>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -39,8 +42,10 @@ public:
     explicit TMainForm(std::unique_ptr<TDialogSeam> dialogs = nullptr, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    TEditSession& Session() { return *session_; }
-    const TEditSession& Session() const { return *session_; }
+    TDocument& Document() { return *doc_; }
+    const TDocument& Document() const { return *doc_; }
+    TEditBoxTool& Tool() { return *tool_; }
+    const TEditBoxTool& Tool() const { return *tool_; }
 
     TDialogSeam& Dialogs() { return *dialogs_; }
 
@@ -81,11 +86,21 @@ public:
     void SavePatchAgainst1Click();
     void FindUncoded1Click();     // Font > Find Next Colour Outside the Palette (F3)
     void ReplaceUncoded1Click();  // Font > Replace Colours Outside the Palette
+    void Italic1Click();      // View > Italic (F7)
+    void MainSet1Click();     // View > Main (F5)
+    void YellowSet1Click();   // View > Yellow (F6)
     void Undo1Click();
     void Redo1Click();
     void Copy1Click();
     void CopyStrip1Click();
     void Paste1Click();
+    // Letters: each at the pointed cell's font column (PointedCell).
+    void GoToColumn1Click();      // Edit > Go to Column… (Ctrl+G)
+    void MapGlyph1Click();        // Font > Map the Glyph at the Pointer… (Ctrl+M)
+    void InsertColumn1Click();    // Font > Insert Column (Ctrl+Shift+Insert)
+    void DeleteColumn1Click();    // Font > Delete Column (Ctrl+Shift+Delete)
+    void CopyGlyph1Click();       // Edit > Copy Glyph (Ctrl+Alt+C)
+    void PasteAtPointer1Click();  // Edit > Paste at Pointer (Ctrl+Shift+V)
     // The tool windows, made at their first showing.
     void GlyphMap1Click();
     void TextPreview1Click();
@@ -102,6 +117,9 @@ protected:
     // are not saved are asked about first (MayDiscardChanges).
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The edit box's keyboard: focus in and out, the cursor keys, Space and
+    // Enter, the end of a Shift stroke.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -124,6 +142,21 @@ private:
     // Ctrl+C (the edit window), Ctrl+Shift+C (the whole strip), Ctrl+V.
     void CopyToClipboard(bool wholeStrip);
     void PasteFromClipboard();
+    void PutOnClipboard(const TBitmap32& picture);
+    // What a paste met, said to the user when it pasted nothing.
+    void SayPasteOutcome(TDocument::TPasteOutcome outcome);
+    // The edit-window cell the letter commands act on and the column label
+    // names: the cell under the pointer; while the edit box has the
+    // keyboard, the cursor's cell when the cursor moved since the pointer
+    // did, or when the pointer is elsewhere. None when neither.
+    std::optional<TCell> PointedCell() const;
+    // The pointed cell's font column for a command that needs one: false
+    // (and the user told why) when there is none or it is a margin cell.
+    bool PointedFontColumn(int& column);
+    void InsertOrDeleteColumn(bool insert);
+    // "Column 213 'é'" for the pointed cell; empty over a margin cell or
+    // with no pointed cell.
+    void UpdateColumnLabel();
     void CloseRom();
     void SetEditingState(bool editing);
     // Runs a command's steps; a failure shows its text and skips the rest.
@@ -131,11 +164,18 @@ private:
     void SetFontSetSelector(FontSet set);
     void SetScrollRange(int curPos, int curPosMax);
     void ConnectSession();
+    void UpdateTitle();
+    void ChooseSet(FontSet set);
+    void ShowCursorPosition(const TCell& cell);
     void BuildShortcuts();
 
     std::unique_ptr<TDialogSeam> dialogs_;
-    TEditSession* session_ = nullptr;  // a child object: it goes with the window
+    TDocument* doc_ = nullptr;      // a child object: it goes with the window
+    TEditBoxTool* tool_ = nullptr;  // a child object
     bool centred_ = false;
+    // The keyboard cursor moved since the pointer last moved over the edit
+    // box: while the box has the keyboard, the cursor's cell is pointed.
+    bool keyboardPointing_ = false;
 
     QWidget* client_ = nullptr;
     QLabel* Label2 = nullptr;
@@ -146,6 +186,7 @@ private:
     QWidget* Panel11 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label3 = nullptr;
+    QLabel* ColumnLabel = nullptr;  // the font column the pointed cell shows
     TPaintBox32* FontPaintBox = nullptr;
     QScrollBar* ScrollBar1 = nullptr;
     TPaintBox32* EditPaintBox = nullptr;
@@ -172,6 +213,16 @@ private:
     QAction* Copy1 = nullptr;
     QAction* CopyStrip1 = nullptr;
     QAction* Paste1 = nullptr;
+    QAction* CopyGlyph1 = nullptr;
+    QAction* PasteAtPointer1 = nullptr;
+    QAction* GoToColumn1 = nullptr;
+    QAction* MapGlyph1 = nullptr;
+    QAction* InsertColumn1 = nullptr;
+    QAction* DeleteColumn1 = nullptr;
+    QMenu* View1 = nullptr;
+    QAction* Italic1 = nullptr;
+    QAction* MainSet1 = nullptr;
+    QAction* YellowSet1 = nullptr;
     QMenu* N1 = nullptr;
     QAction* About1 = nullptr;
 

@@ -1,8 +1,7 @@
 #include "TextPreviewWindow.h"
 
 #include "ToolWindowKeys.h"
-#include "editor/EditSession.h"
-#include "editor/GlyphMaps.h"
+#include "editor/Document.h"
 #include "exchange/Exchange.h"
 #include "fontdata/Errors.h"
 #include "text/TextRender.h"
@@ -98,7 +97,7 @@ void TPreviewPicture::paintEvent(QPaintEvent*)
 
 // ---- The window ---------------------------------------------------------------
 
-TTextPreviewWindow::TTextPreviewWindow(TEditSession& session, QWidget* parent)
+TTextPreviewWindow::TTextPreviewWindow(TDocument& session, QWidget* parent)
     : QWidget(parent, Qt::Tool), session_(session)
 {
     setObjectName(QStringLiteral("TextPreviewWindow"));
@@ -122,7 +121,7 @@ TTextPreviewWindow::TTextPreviewWindow(TEditSession& session, QWidget* parent)
     limit_->setRange(0, MaxLimit);
     limit_->setSpecialValueText(QStringLiteral("none"));
     limit_->setSuffix(QStringLiteral(" px"));
-    copy_ = new QPushButton(QStringLiteral("Copy Picture"), this);
+    copy_ = new QPushButton(QStringLiteral("Co&py Picture"), this);
     copy_->setObjectName(QStringLiteral("CopyPictureButton"));
     copy_->setToolTip(QStringLiteral("Copies the lines at their own size (Ctrl+Shift+C)"));
     notice_ = new QLabel(this);
@@ -158,7 +157,10 @@ TTextPreviewWindow::TTextPreviewWindow(TEditSession& session, QWidget* parent)
     limit_->setValue(settings.value(kLimitKey, 0).toInt());
 
     // Ctrl+Shift+C copies the strip in the main window; here, the lines.
-    (new TToolWindowKeys(this))->Add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { CopyPicture(); });
+    auto* keys = new TToolWindowKeys(this);
+    keys->Add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { CopyPicture(); });
+    // Escape closes the window, from the text field too.
+    keys->Add(QKeySequence(Qt::Key_Escape), [this] { close(); }, true);
     connect(copy_, &QPushButton::clicked, this, &TTextPreviewWindow::CopyPicture);
 
     const auto changed = [this] {
@@ -173,17 +175,18 @@ TTextPreviewWindow::TTextPreviewWindow(TEditSession& session, QWidget* parent)
 
     // The document, live: the pixels now (painting not yet applied
     // included), the map, and the set being edited.
-    connect(&session_, &TEditSession::PixelsChanged, this, [this](FontSet set) {
+    connect(&session_, &TDocument::PixelsChanged, this, [this](FontSet set) {
         if (set == Set())
             Refresh();
     });
-    connect(&session_.GlyphMaps(), &TGlyphMaps::MapChanged, this, [this](FontSet set) {
+    connect(&session_, &TDocument::MapChanged, this, [this](FontSet set) {
         if (set == Set())
             Refresh();
     });
-    connect(&session_, &TEditSession::ViewChanged, this, [this](FontSet set, bool) {
+    connect(&session_, &TDocument::ViewChanged, this, [this](FontSet set, bool) {
         set_->setCurrentIndex(int(set));  // refreshes when the set changes
     });
+    connect(&session_, &TDocument::EditingChanged, this, &TTextPreviewWindow::Refresh);
     set_->setCurrentIndex(int(session_.ActiveFontSet()));
     italic_->setChecked(session_.ItalicMode());
     Refresh();
@@ -215,8 +218,20 @@ void TTextPreviewWindow::Remember()
 
 void TTextPreviewWindow::Refresh()
 {
+    // With no ROM open there is nothing to draw with: the controls grey out
+    // and the typed text stays for the next ROM.
+    const bool editing = session_.Editing();
+    for (QWidget* control : std::initializer_list<QWidget*>{set_, italic_, scale_, limit_, copy_})
+        control->setEnabled(editing);
+    if (!editing) {
+        notice_->setText(QStringLiteral("No ROM is open."));
+        notice_->show();
+        missing_->clear();
+        picture_->Clear();
+        return;
+    }
     const FontSet set = Set();
-    const TGlyphMap* map = session_.GlyphMaps().Map(set);
+    const TGlyphMap* map = session_.Map(set);
     if (!map) {
         notice_->setText(QStringLiteral("No glyph map for %1: Font > Glyph Map… detects one.")
                              .arg(QString::fromLatin1(FontSetLayout(set).Name)));
@@ -230,7 +245,7 @@ void TTextPreviewWindow::Refresh()
     const std::vector<std::u32string> lines = SplitLines(text_->toPlainText().toUtf8().toStdString(), {});
     const bool italic = italic_->isChecked();
     const int scale = scale_->value();
-    const TBitmap32 pixels = session_.CurrentPixels(set);
+    const TBitmap32 pixels = session_.Pixels(set);
     const TBitmap32 picture = RenderLines(*map, pixels, lines, TRenderOptions{italic, scale});
 
     std::vector<int> widths;
@@ -250,12 +265,12 @@ void TTextPreviewWindow::Refresh()
 
 void TTextPreviewWindow::CopyPicture()
 {
-    const TGlyphMap* map = session_.GlyphMaps().Map(Set());
-    if (!map)
+    const TGlyphMap* map = session_.Map(Set());
+    if (!map || !session_.Editing())
         return;
     const std::vector<std::u32string> lines = SplitLines(text_->toPlainText().toUtf8().toStdString(), {});
     const TBitmap32 picture =
-        RenderLines(*map, session_.CurrentPixels(Set()), lines, TRenderOptions{italic_->isChecked(), 1});
+        RenderLines(*map, session_.Pixels(Set()), lines, TRenderOptions{italic_->isChecked(), 1});
     auto* data = new QMimeData;
     data->setImageData(ToQImage(picture));
     QGuiApplication::clipboard()->setMimeData(data);

@@ -1,7 +1,8 @@
 // The Text Preview tool window: lines of text drawn in a font set with its
 // glyph map, exactly as `quillfont render` draws them (RenderLines,
-// MeasureLine), following the document live: painting before any apply,
-// undo and redo, a set switch, an import, a map edit.
+// MeasureLine), following the document live: each painted cell, undo and
+// redo, a set switch, an import, a map edit. With no ROM open its controls
+// are greyed out and it shows no lines; the typed text stays.
 //
 // The text, the scale and the width limit are kept in QSettings under
 // "TextPreview/" for the next start.
@@ -20,7 +21,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
-class TEditSession;
+class TDocument;
 
 // The rendered lines, shown one under the other at the picture's own
 // pixels, each line's width in pixels to its right. A line wider than the
@@ -65,7 +66,7 @@ class TTextPreviewWindow : public QWidget {
     Q_OBJECT
 public:
     // A tool window of `parent`, which closes with it.
-    TTextPreviewWindow(TEditSession& session, QWidget* parent);
+    TTextPreviewWindow(TDocument& document, QWidget* parent);
 
     // Shows the window for the set being edited, in the main window's view,
     // with the text field focused.
@@ -80,7 +81,7 @@ private:
     void Remember();
     FontSet Set() const;
 
-    TEditSession& session_;
+    TDocument& session_;
     QPlainTextEdit* text_ = nullptr;
     QComboBox* set_ = nullptr;
     QCheckBox* italic_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ToolWindowKeys.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,9 +13,9 @@ TToolWindowKeys::TToolWindowKeys(QWidget* window) : QObject(window), window_(win
     qApp->installEventFilter(this);
 }
 
-void TToolWindowKeys::Add(const QKeySequence& keys, std::function<void()> handler)
+void TToolWindowKeys::Add(const QKeySequence& keys, std::function<void()> handler, bool inTextFields)
 {
-    keys_.emplace_back(keys, std::move(handler));
+    keys_.push_back({keys, std::move(handler), inTextFields});
 }
 
 bool TToolWindowKeys::eventFilter(QObject* watched, QEvent* event)
@@ -24,13 +25,15 @@ bool TToolWindowKeys::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != window_)
         return false;
-    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)
-        || qobject_cast<QPlainTextEdit*>(widget))
-        return false;
+    const bool textField = qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)
+                           || qobject_cast<QPlainTextEdit*>(widget);
+    bool cellEditor = false;
+    for (QWidget* w = widget->parentWidget(); w && !cellEditor; w = w->parentWidget())
+        cellEditor = qobject_cast<QAbstractItemView*>(w) != nullptr;
     auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
-    for (const auto& [keys, handler] : keys_) {
-        if (keys != pressed)
+    for (const auto& [keys, handler, inTextFields] : keys_) {
+        if (keys != pressed || (textField && (!inTextFields || cellEditor)))
             continue;
         // Accepting the override turns the shortcut into a key press, which
         // then runs the handler here.

@@ -10,7 +10,6 @@
 #include <QObject>
 
 #include <functional>
-#include <utility>
 #include <vector>
 
 class QWidget;
@@ -19,14 +18,21 @@ class TToolWindowKeys : public QObject {
 public:
     // Watches key events for `window`, whose child it becomes.
     explicit TToolWindowKeys(QWidget* window);
-    void Add(const QKeySequence& keys, std::function<void()> handler);
+    // `inTextFields`: the key works in the window's text fields too (not in
+    // an item view's cell editor, where it is the editor's own).
+    void Add(const QKeySequence& keys, std::function<void()> handler, bool inTextFields = false);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* window_;
-    std::vector<std::pair<QKeySequence, std::function<void()>>> keys_;
+    struct TKey {
+        QKeySequence Keys;
+        std::function<void()> Handler;
+        bool InTextFields;
+    };
+    std::vector<TKey> keys_;
 };
 
 // Hides `toolWindow` whenever its parent window is hidden or closed: a

@@ -152,6 +152,14 @@ int Measure(const TInvocation& call)
                       call.Io());
 }
 
+int Recover(const TInvocation& call)
+{
+    const std::optional<QString> out = call.Value(QStringLiteral("o"));
+    if (!out)
+        throw TUsageError{QStringLiteral("recover needs -o OUT, the ROM image to write")};
+    return RunRecover(call.Arguments()[0], *out, call.Value(QStringLiteral("rom")), call.Io());
+}
+
 } // namespace
 
 const TProgramText& ProgramText()
@@ -233,6 +241,16 @@ const std::vector<TCommand>& CommandTable()
            "map\" on stderr (FILE is \"text\" for --text, COLUMN counts characters from 1); either makes the status "
            "4. With -q only those lines are printed."}},
          Measure},
+        {"recover", "COPY", {"o", "rom"},
+         {{"COPY -o OUT [--rom ROM]",
+           "Brings back the unsaved work a recovery copy of the editor holds, for when the editor no longer starts: "
+           "reads the ROM file the copy names (or ROM), refused unless its size and CRC-32 are those the copy was "
+           "made from, and writes the recovered ROM to OUT as a plain image, then each glyph map the copy holds "
+           "beside OUT (OUT's name without its suffix, then .main.fnt or .yellow.fnt, each with its page picture "
+           ".png). Prints \"rom: ROM\", \"time: \" and the copy's time (UTC), and a \"written:\" line a file. "
+           "Pixels of colours without a code, which no ROM holds, keep the ROM's codes in OUT; they are listed on "
+           "stderr and the status is 3."}},
+         Recover},
     };
     return table;
 }
@@ -242,7 +260,7 @@ const std::vector<TOption>& OptionTable()
     static const std::vector<TOption> table = {
         {{"o", "output"}, "OUT",
          "import: the file to write the new ROM image to; glyphs: the map to write (.fnt); render: the picture to "
-         "write (.png or .bmp)."},
+         "write (.png or .bmp); recover: the file to write the recovered ROM image to."},
         {{"patch"}, "PATCH", "import: the patch file to write (.bps or .ips)."},
         {{"patch-base"}, "CLEAN", "import: the clean ROM the patch starts from (default: ROM)."},
         {{"set"}, "SET", "glyphs: the font set to find the glyphs in, main or yellow."},
@@ -255,6 +273,7 @@ const std::vector<TOption>& OptionTable()
         {{"italic"}, nullptr, "render, measure: the game's italic shear (2 columns wider)."},
         {{"scale"}, "N", "render: every pixel as N x N pixels (1 to 8)."},
         {{"max"}, "PX", "measure: the widest a line may be, in pixels."},
+        {{"rom"}, "ROM", "recover: the ROM file the copy was made from (default: the path the copy names)."},
         {{"q", "quiet"}, nullptr, "Print nothing but errors and problems; info then only checks the ROM.", true},
     };
     return table;
@@ -267,8 +286,10 @@ const std::vector<TExitStatusHelp>& ExitStatusTable()
         {ExitUsage, "usage error"},
         {ExitRefused, "input refused: a file that cannot be read, a wrong ROM, a bad picture, a glyph map refused "
                       "(its file and line named), text that is not valid UTF-8, a character given twice to glyphs, "
-                      "a patch that cannot be written, or a write that failed"},
-        {ExitUncoded, "the picture has colours without a code (import; nothing written)"},
+                      "a patch that cannot be written, a damaged recovery copy or a ROM it was not made from, or a "
+                      "write that failed"},
+        {ExitUncoded, "the picture has colours without a code (import; nothing written), or the recovery copy has "
+                      "(recover; everything written, those pixels with the ROM's codes)"},
         {ExitTextProblem, "text does not fit (a line over --max) or uses characters the map lacks (render, "
                           "measure), or the glyphs found and the characters given differ (glyphs)"},
     };

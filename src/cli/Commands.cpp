@@ -3,6 +3,7 @@
 #include "PixelCodes.h"
 
 #include "exchange/Exchange.h"
+#include "exchange/RecoveryCopy.h"
 #include "fontdata/Errors.h"
 #include "fontdata/Palette.h"
 #include "fontdata/FileIO.h"
@@ -11,8 +12,10 @@
 #include "fontdata/RomImage.h"
 #include "text/GlyphMap.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -147,6 +150,22 @@ void PrintMissing(const TCommandOutput& io, const std::string& name, std::size_t
                           + "' is not in the map");
 }
 
+// The pixels, at most MaxListedPixels of them, one a line on the error
+// stream, and a count of the rest: where each is (and, with `inPicture`,
+// where in the exchange picture) and its colour.
+void PrintUncoded(const TCommandOutput& io, const std::vector<TUncodedPixel>& uncoded, bool inPicture)
+{
+    for (std::size_t i = 0; i < uncoded.size() && i < MaxListedPixels; ++i) {
+        const TUncodedPixel& p = uncoded[i];
+        const int pictureRow = p.Set == FontSet::Main ? p.Row : p.Row + FontHeight;
+        const std::string picture =
+            inPicture ? " (picture " + std::to_string(p.Column) + "," + std::to_string(pictureRow) + ")" : "";
+        Print(io.Err, "  " + PixelPlaceText(p) + picture + ": " + ColorHex(p.Color));
+    }
+    if (uncoded.size() > MaxListedPixels)
+        Print(io.Err, "  ... and " + std::to_string(uncoded.size() - MaxListedPixels) + " more");
+}
+
 } // namespace
 
 int Refused(const TCommandOutput& io, const QString& message)
@@ -251,14 +270,7 @@ int RunImport(const QString& romFile, const QString& pictureFile, const TImportT
             Error(io, Local(pictureFile) + ": " + std::to_string(uncoded.size())
                           + (uncoded.size() == 1 ? " pixel has" : " pixels have")
                           + " a colour without a code; nothing was written");
-            for (std::size_t i = 0; i < uncoded.size() && i < MaxListedPixels; ++i) {
-                const TUncodedPixel& p = uncoded[i];
-                const int pictureRow = p.Set == FontSet::Main ? p.Row : p.Row + FontHeight;
-                Print(io.Err, "  " + PixelPlaceText(p) + " (picture " + std::to_string(p.Column) + ","
-                                  + std::to_string(pictureRow) + "): " + ColorHex(p.Color));
-            }
-            if (uncoded.size() > MaxListedPixels)
-                Print(io.Err, "  ... and " + std::to_string(uncoded.size() - MaxListedPixels) + " more");
+            PrintUncoded(io, uncoded, true);
             return int(ExitUncoded);
         }
 
@@ -380,5 +392,80 @@ int RunMeasure(const QString& romFile, const QString& mapFile, const TTextSource
             problem = problem || !measure.Missing.empty();
         }
         return int(problem ? ExitTextProblem : ExitDone);
+    });
+}
+
+int RunRecover(const QString& copyFile, const QString& outFile, const std::optional<QString>& romFile,
+               const TCommandOutput& io)
+{
+    return Guarded(io, [&] {
+        const TRecoveryCopy copy = ReadRecoveryCopy(copyFile);
+        const QString romPath = romFile.value_or(copy.RomPath);
+        // Without --rom the ROM is where the copy says it was; when it is not
+        // there, say how to name it.
+        const std::string hint = " Give the ROM file the copy was made from with --rom ROM.";
+        TRomBytes file;
+        try {
+            file = ReadWholeImageFile(romPath, MaxRomFileSize);
+        } catch (const EFileError& e) {
+            Error(io, e.what() + hint);
+            return int(ExitRefused);
+        }
+        if (const auto mismatch = RomFileMismatch(copy, file)) {
+            Error(io, Local(romPath) + " is not the ROM file the copy was made from: " + *mismatch + "." + hint);
+            return int(ExitRefused);
+        }
+        TFontData data;
+        if (OnFile(romPath, [&] { return LoadFontFromImage(data, std::move(file)); }).Outcome
+            != TLoadOutcome::Loaded) {
+            Error(io, Local(romPath) + ": Wrong ROM!");
+            return int(ExitRefused);
+        }
+
+        // Everything that can be refused, before anything is written.
+        std::array<std::optional<TGlyphMap>, 2> maps;
+        for (FontSet set : AllFontSets) {
+            const std::optional<std::string>& text = copy.Maps[std::size_t(set)];
+            if (!text)
+                continue;
+            const QString name = copyFile + QStringLiteral(" (%1 map)").arg(QLatin1String(FontSetLayout(set).Name));
+            TGlyphMap map = ParseGlyphMap(*text, name);
+            if (map.Set() != set)
+                throw EInputError(Local(name) + ": it names the " + FontSetLayout(map.Set()).Name + " set");
+            maps[std::size_t(set)] = std::move(map);
+        }
+        const TRecoveredImage recovered = OnFile(copyFile, [&] { return RecoverImage(copy, data); });
+
+        if (!io.Quiet) {
+            Print(io.Out, "rom: " + Local(romPath));
+            Print(io.Out, "time: "
+                              + Local(QDateTime::fromSecsSinceEpoch(copy.TimeUtc, Qt::UTC).toString(Qt::ISODate)));
+        }
+        OnFile(outFile, [&] { WriteWholeFile(outFile, recovered.Image.data(), recovered.Image.size()); });
+        if (!io.Quiet)
+            Print(io.Out, "written: " + Local(outFile));
+        for (FontSet set : AllFontSets) {
+            if (!maps[std::size_t(set)])
+                continue;
+            const QString mapFile = DefaultGlyphMapPath(outFile, set);
+            OnFile(mapFile, [&] { WriteGlyphMap(*maps[std::size_t(set)], recovered.Sets[std::size_t(set)], mapFile); });
+            if (!io.Quiet) {
+                Print(io.Out, "written: " + Local(PagePicturePath(mapFile)));
+                Print(io.Out, "written: " + Local(mapFile));
+            }
+        }
+
+        std::vector<TUncodedPixel> uncoded;
+        for (const TKeptPixel& p : copy.KeptPixels)
+            if (!GetColorHEX(p.Color))
+                uncoded.push_back({p.Set, p.Column, p.Row, p.Color});
+        if (uncoded.empty())
+            return int(ExitDone);
+        Error(io, Local(copyFile) + ": " + std::to_string(uncoded.size())
+                      + (uncoded.size() == 1 ? " pixel has" : " pixels have")
+                      + " a colour without a code, which no ROM image holds; " + Local(outFile)
+                      + " has the codes the ROM had there (the maps' page pictures show the colours)");
+        PrintUncoded(io, uncoded, false);
+        return int(ExitUncoded);
     });
 }

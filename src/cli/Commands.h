@@ -78,3 +78,14 @@ int RunRender(const QString& romFile, const QString& mapFile, const TTextSource&
 // the map lacks is a problem line on the error stream and status 4.
 int RunMeasure(const QString& romFile, const QString& mapFile, const TTextSource& text, bool italic,
                std::optional<int> maxWidth, const TCommandOutput& io);
+
+// Brings back the document a recovery copy holds, without the window: reads
+// the copy, then the ROM file it names (or `romFile`), refused unless its
+// size and CRC-32 are those the copy was made from; applies the copy's
+// patch and writes the plain image to `outFile`, and each map the copy
+// holds beside it (DefaultGlyphMapPath of `outFile`, with its page
+// picture), each through a temporary file. Maps are read before anything is
+// written. Pixels whose colours have no code (which no ROM image holds) are
+// listed and make status 3, everything written all the same.
+int RunRecover(const QString& copyFile, const QString& outFile, const std::optional<QString>& romFile,
+               const TCommandOutput& io);

@@ -1,6 +1,7 @@
-// One stroke of painting: every work-strip pixel it changed, with the value
-// the pixel had before the stroke and the value it has after. A pixel
-// painted several times within a stroke is recorded once.
+// One stroke of painting: every pixel of one font set it changed (font
+// column, row), with the value the pixel had before the stroke and the value
+// it has after. A pixel painted several times within a stroke is recorded
+// once.
 #pragma once
 
 #include "gfx/Bitmap32.h"
@@ -8,7 +9,7 @@
 #include <vector>
 
 struct TPixelChange {
-    int X, Y;          // strip pixel
+    int X, Y;          // font column and row
     TColor32 Before;   // before the stroke
     TColor32 After;    // after the stroke
 };
@@ -20,8 +21,8 @@ public:
     // True when the stroke left every pixel as it found it.
     bool Empty() const;
     // Puts the pixels back as they were before / after the stroke.
-    void Undo(TBitmap32& strip) const;
-    void Redo(TBitmap32& strip) const;
+    void Undo(TBitmap32& pixels) const;
+    void Redo(TBitmap32& pixels) const;
     const std::vector<TPixelChange>& Changes() const { return changes_; }
 
 private:

@@ -70,6 +70,24 @@ void RenderMarkedEditBox(const TBitmap32& strip, int curPos, int hoverX, int hov
         }
 }
 
+void DrawKeyboardMarks(int cursorX, int cursorY, TBitmap32& buffer, int width, int height)
+{
+    const auto frame = [&](int left, int top, int right, int bottom, int thickness, auto colorAt) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const int depth = std::min({x - left, y - top, right - 1 - x, bottom - 1 - y});
+                if (depth < thickness)
+                    buffer.SetPixel(x, y, colorAt(depth));
+            }
+    };
+    frame(0, 0, width, height, FocusFrameWidth, [](int) { return FocusFrameColor; });
+    if (cursorX < 0 || cursorX >= EditColumns || cursorY < 0 || cursorY >= FontHeight)
+        return;
+    frame(FirstPixelOfCell(cursorX, EditColumns, width), FirstPixelOfCell(cursorY, FontHeight, height),
+          FirstPixelOfCell(cursorX + 1, EditColumns, width), FirstPixelOfCell(cursorY + 1, FontHeight, height),
+          KeyCursorWidth, [](int depth) { return depth == 0 ? KeyCursorDark : KeyCursorLight; });
+}
+
 TCell PointerToCell(int x, int y, int width, int height)
 {
     const int w = std::max(width, 1), h = std::max(height, 1);

@@ -49,6 +49,18 @@ constexpr int UncodedMarkFrameWidth = 2;
 void RenderMarkedEditBox(const TBitmap32& strip, int curPos, int hoverX, int hoverY, TColor32 penColor,
                          const TEditWindowMarks& marks, TBitmap32& buffer, int width, int height);
 
+// The keyboard's marks over the edit box while it has the keyboard: a
+// focus frame of FocusFrameWidth pixels around the whole box, and the cell
+// cursor, a frame around the cursor's cell (its outer pixel KeyCursorDark,
+// the KeyCursorWidth - 1 inside KeyCursorLight), visible on every colour.
+// Neither colour is a code's colour.
+constexpr TColor32 FocusFrameColor = Color32(0, 120, 215);
+constexpr TColor32 KeyCursorDark = Color32(16, 16, 16);
+constexpr TColor32 KeyCursorLight = Color32(250, 250, 250);
+constexpr int FocusFrameWidth = 2;
+constexpr int KeyCursorWidth = 4;
+void DrawKeyboardMarks(int cursorX, int cursorY, TBitmap32& buffer, int width, int height);
+
 struct TCell {
     int X, Y;  // column 0..9, row 0..6
     friend constexpr bool operator==(const TCell&, const TCell&) = default;

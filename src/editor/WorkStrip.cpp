@@ -34,6 +34,20 @@ int StripColumnOf(FontSet set, bool italic, int fontColumn, int row)
     return -1;
 }
 
+int FontColumnOfStrip(FontSet set, bool italic, int stripColumn, int row)
+{
+    TStripBand bands[3];
+    const int n = StripBands(set, italic, bands);
+    for (int i = 0; i < n; ++i) {
+        const TStripBand& b = bands[i];
+        if (row >= b.FirstRow && row <= b.LastRow) {
+            const int k = stripColumn - b.FirstStripColumn;
+            return k >= 0 && k < b.Columns ? FontSetLayout(set).FirstEditable + k : -1;
+        }
+    }
+    return -1;
+}
+
 bool StripHoldsFontPixel(FontSet set, bool italic, int stripColumn, int row)
 {
     TStripBand bands[3];
@@ -58,18 +72,5 @@ void BuildWorkStrip(const TBitmap32& fontBitmap, FontSet set, bool italic, TBitm
         const TRect src{layout.FirstEditable, b.FirstRow, layout.FirstEditable + b.Columns, b.LastRow + 1};
         const TRect dst{b.FirstStripColumn, b.FirstRow, b.FirstStripColumn + b.Columns, b.LastRow + 1};
         fontBitmap.DrawTo(strip, dst, src);
-    }
-}
-
-void ApplyWorkStrip(const TBitmap32& strip, FontSet set, bool italic, TBitmap32& fontBitmap)
-{
-    const TFontSetLayout& layout = FontSetLayout(set);
-    TStripBand bands[3];
-    const int n = StripBands(set, italic, bands);
-    for (int i = 0; i < n; ++i) {
-        const TStripBand& b = bands[i];
-        const TRect src{b.FirstStripColumn, b.FirstRow, b.FirstStripColumn + b.Columns, b.LastRow + 1};
-        const TRect dst{layout.FirstEditable, b.FirstRow, layout.FirstEditable + b.Columns, b.LastRow + 1};
-        strip.DrawTo(fontBitmap, dst, src);
     }
 }

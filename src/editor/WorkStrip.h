@@ -6,8 +6,8 @@
 // s = 1; rows 4-6: s = 0), and strip column x of a band holds font column
 // x + 7 - s. The italic strip is W + 1 wide; strip
 // pixels that hold no font pixel keep the set's background colour. Rows 0-3
-// carry no pixel of the last editable column, so an apply in the italic view
-// leaves that column of the font set as it was.
+// carry no pixel of the last editable column, so nothing done in the italic
+// view reaches that column of rows 0-3.
 #pragma once
 
 #include "fontdata/FontSet.h"
@@ -31,6 +31,10 @@ int StripWidth(FontSet set, bool italic);
 // shows, and the last editable column of rows 0-3 in the italic view).
 int StripColumnOf(FontSet set, bool italic, int fontColumn, int row);
 
+// The font column that strip pixel (stripColumn, row) shows in the view, or
+// -1 for a pixel that holds no font pixel (StripHoldsFontPixel is false).
+int FontColumnOfStrip(FontSet set, bool italic, int stripColumn, int row);
+
 // Whether strip pixel (stripColumn, row) holds a font pixel in the view.
 // False for the italic strip's margins, which hold the set's background and
 // are never applied: rows 0-1 at columns 0 and 1, rows 2-3 at columns 0 and
@@ -39,9 +43,6 @@ int StripColumnOf(FontSet set, bool italic, int fontColumn, int row);
 bool StripHoldsFontPixel(FontSet set, bool italic, int stripColumn, int row);
 
 // Sizes `strip` for the set and view, fills it with the set's background and
-// copies the font pixels in.
+// copies the font pixels in. The strip is a view: it is built from the set's
+// pixels whenever it is drawn or read and is never written back.
 void BuildWorkStrip(const TBitmap32& fontBitmap, FontSet set, bool italic, TBitmap32& strip);
-
-// Copies the strip's font pixels back into the set's bitmap. `strip` must
-// have been built for this set in this view.
-void ApplyWorkStrip(const TBitmap32& strip, FontSet set, bool italic, TBitmap32& fontBitmap);

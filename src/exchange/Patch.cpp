@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,13 @@ void AppendLE32(std::vector<std::uint8_t>& out, std::uint32_t value)
 std::uint32_t LE32(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+std::string Hex8(std::uint32_t value)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", unsigned(value));
+    return text;
 }
 
 void AppendText(std::vector<std::uint8_t>& out, const char* text)
@@ -214,9 +222,11 @@ std::vector<std::uint8_t> ApplyBps(std::span<const std::uint8_t> source, const s
     const std::uint64_t sourceSize = in.BpsNumber();
     const std::uint64_t targetSize = in.BpsNumber();
     const std::uint64_t metadataSize = in.BpsNumber();
-    if (sourceSize != source.size() || Crc32(source) != LE32(&patch[end]))
-        throw EInputError("The patch was made for another ROM image: its source has "
-                          + std::to_string(sourceSize) + " bytes and another CRC32.");
+    const std::uint32_t sourceCrc = Crc32(source);
+    if (sourceSize != source.size() || sourceCrc != LE32(&patch[end]))
+        throw EInputError("The patch was made for another ROM image: its source has " + std::to_string(sourceSize)
+                          + " bytes with CRC32 " + Hex8(LE32(&patch[end])) + ", this image "
+                          + std::to_string(source.size()) + " bytes with CRC32 " + Hex8(sourceCrc) + ".");
     if (targetSize > std::uint64_t(MaxRomFileSize))
         Damaged("its target is larger than any ROM image this editor reads");
     if (metadataSize > end - in.Pos)

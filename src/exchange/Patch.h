@@ -42,6 +42,13 @@ std::vector<std::uint8_t> MakePatch(TPatchFormat format, std::span<const std::ui
 
 // The target that `patch` makes of `source`. A patch that does not fit
 // (damaged, cut short, made for another source) throws EInputError.
+// ApplyBps checks, in this order and before it allocates the target: the
+// magic, the patch's own CRC32, the source's size and CRC32 (a refusal names
+// both sizes and CRC32s), a target no larger than MaxRomFileSize and
+// metadata inside the patch; then every action's length and every copy's
+// cursor against the source, the target and the bytes written so far, and
+// last the target's CRC32. Its texts: "The patch is damaged: <why>." and
+// "The patch was made for another ROM image: ...".
 std::vector<std::uint8_t> ApplyBps(std::span<const std::uint8_t> source, const std::vector<std::uint8_t>& patch);
 std::vector<std::uint8_t> ApplyIps(std::span<const std::uint8_t> source, const std::vector<std::uint8_t>& patch);
 std::vector<std::uint8_t> ApplyPatch(TPatchFormat format, std::span<const std::uint8_t> source,

@@ -25,7 +25,7 @@ void ExpectSameEditor(const TEditorSnapshot& before, const TEditorSnapshot& afte
     EXPECT_TRUE(before.RomImage == after.RomImage) << "RomImage changed";
     EXPECT_EQ(before.CurPos, after.CurPos);
     EXPECT_EQ(before.ActiveFontSet, after.ActiveFontSet);
-    EXPECT_EQ(before.FontModified, after.FontModified);
+    EXPECT_EQ(before.Modified, after.Modified);
     EXPECT_EQ(before.ItalicMode, after.ItalicMode);
     EXPECT_EQ(before.PenColor, after.PenColor);
     EXPECT_EQ(before.SelectorIndex, after.SelectorIndex);
@@ -117,7 +117,7 @@ void AppFixture::ToggleItalic()
 void AppFixture::ScrollTo(int position)
 {
     ScrollBar1->setValue(position);
-    ASSERT_EQ(Form->Session().CurPos(), position);
+    ASSERT_EQ(Form->Document().CurPos(), position);
 }
 
 void AppFixture::ActivateForKeys()
@@ -158,15 +158,15 @@ void AppFixture::PaintCell(int column, int row)
 TEditorSnapshot AppFixture::Snapshot() const
 {
     TEditorSnapshot s;
-    s.MainFont = Form->Session().Fonts().FontBitmap(FontSet::Main);
-    s.YellowFont = Form->Session().Fonts().FontBitmap(FontSet::Yellow);
-    s.WorkStrip = Form->Session().WorkStrip();
-    s.RomImage.assign(Form->Session().Fonts().RomImage().begin(), Form->Session().Fonts().RomImage().end());
-    s.CurPos = Form->Session().CurPos();
-    s.ActiveFontSet = int(Form->Session().ActiveFontSet());
-    s.FontModified = Form->Session().FontModified();
-    s.ItalicMode = Form->Session().ItalicMode();
-    s.PenColor = Form->Session().PenColor();
+    s.MainFont = Form->Document().Fonts().FontBitmap(FontSet::Main);
+    s.YellowFont = Form->Document().Fonts().FontBitmap(FontSet::Yellow);
+    s.WorkStrip = Form->Document().WorkStrip();
+    s.RomImage.assign(Form->Document().Fonts().RomImage().begin(), Form->Document().Fonts().RomImage().end());
+    s.CurPos = Form->Document().CurPos();
+    s.ActiveFontSet = int(Form->Document().ActiveFontSet());
+    s.Modified = Form->Document().Modified();
+    s.ItalicMode = Form->Document().ItalicMode();
+    s.PenColor = Form->Tool().PenColor();
     s.SelectorIndex = FontSetCombobox->currentIndex();
     s.SelectorText = FontSetCombobox->currentText();
     s.ScrollValue = ScrollBar1->value();
@@ -177,7 +177,7 @@ TEditorSnapshot AppFixture::Snapshot() const
 void AppFixture::ExpectOverviewMatchesState()
 {
     ASSERT_EQ(FontPaintBox->size(), QSize(500, 21));
-    const TEditSession& ed = Form->Session();
+    const TDocument& ed = Form->Document();
     std::string first;
     const int differences = CountShownDifferences(
         FontPaintBox->Buffer(), ExpectedOverview(ed.WorkStrip(), ed.CurPos(), ed.StripBackColor(), 500, 21), 500, 21, &first);
@@ -187,13 +187,21 @@ void AppFixture::ExpectOverviewMatchesState()
 void AppFixture::ExpectEditBoxMatchesState()
 {
     ASSERT_EQ(EditPaintBox->size(), QSize(500, 300));
-    const TEditSession& ed = Form->Session();
+    const TDocument& ed = Form->Document();
     std::string first;
-    const int differences = CountShownDifferences(
-        EditPaintBox->Buffer(),
-        ExpectedMarkedEditBox(ed.WorkStrip(), ed.ItalicMode(), ed.CurPos(), ed.HoverX(), ed.HoverY(), ed.PenColor(), 500, 300),
-        500, 300, &first);
+    TBitmap32 expected = ExpectedMarkedEditBox(ed.WorkStrip(), ed.ItalicMode(), ed.CurPos(), Form->Tool().HoverX(),
+                                               Form->Tool().HoverY(), Form->Tool().PenColor(), 500, 300);
+    if (const auto keyboard = KeyboardShown())
+        AddExpectedKeyboardMarks(expected, *keyboard, 500, 300);
+    const int differences = CountShownDifferences(EditPaintBox->Buffer(), expected, 500, 300, &first);
     EXPECT_EQ(differences, 0) << "edit box pixels differ, first at " << first;
+}
+
+std::optional<TKeyboardCursor> AppFixture::KeyboardShown() const
+{
+    if (!EditPaintBox->hasFocus())
+        return std::nullopt;
+    return TKeyboardCursor{Form->Tool().CursorX(), Form->Tool().CursorY()};
 }
 
 QString AppFixture::CursorLabel() const

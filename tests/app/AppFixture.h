@@ -6,6 +6,7 @@
 #include "MainUnit.h"
 #include "fontdata/RomImage.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ViewOracle.h"
 #include "support/WindowControls.h"
 
 #include <QPoint>
@@ -25,7 +26,7 @@ struct TEditorSnapshot {
     std::vector<std::uint8_t> RomImage;
     int CurPos = 0;
     int ActiveFontSet = 0;
-    bool FontModified = false;
+    bool Modified = false;
     bool ItalicMode = true;
     TColor32 PenColor = 0;
     int SelectorIndex = 0;
@@ -92,6 +93,9 @@ protected:
     void ExpectEditBoxMatchesState();
 
     QString CursorLabel() const;
+    // The keyboard's cursor while the edit box has the keyboard (it then
+    // shows the focus frame and the cell cursor), else nothing.
+    std::optional<TKeyboardCursor> KeyboardShown() const;
 
     QTemporaryDir TempDir;
     const TRelease* Release = nullptr;

@@ -49,8 +49,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ActivateForKeys());
         OpenGoodRom();
         ASSERT_TRUE(Panel11->isEnabled());
-        ASSERT_EQ(Form->Session().CurPos(), 0);
-        ASSERT_EQ(Form->Session().History()->count(), 0);
+        ASSERT_EQ(Form->Document().CurPos(), 0);
+        ASSERT_EQ(Form->Document().History()->count(), 0);
     }
 
     void Undo() { Type(Qt::Key_Z, Qt::ControlModifier); }
@@ -76,12 +76,12 @@ protected:
     void LeaveEditBox()
     {
         MoveAwayFromEditBox();
-        ASSERT_FALSE(Form->Session().HasHoverCell());
+        ASSERT_FALSE(Form->Tool().HasHoverCell());
     }
 
     TColor32 StripAt(int column, int row) const
     {
-        return Form->Session().WorkStrip().Pixel(Form->Session().CurPos() + column, row);
+        return Form->Document().WorkStrip().Pixel(Form->Document().CurPos() + column, row);
     }
 
     // What the edit box shows at the centre of a cell.
@@ -95,9 +95,10 @@ protected:
     // bar's position, with the pen preview in the hover cell.
     std::string ShownUnlike(const TBitmap32& strip) const
     {
-        const TEditSession& s = Form->Session();
+        const TDocument& s = Form->Document();
         return DifferenceFromShownStrip(FontPaintBox->Buffer(), EditPaintBox->Buffer(), strip, CheckBox1->isChecked(),
-                                        ScrollBar1->value(), s.StripBackColor(), s.HoverX(), s.HoverY(), s.PenColor());
+                                        ScrollBar1->value(), s.StripBackColor(), Form->Tool().HoverX(), Form->Tool().HoverY(), Form->Tool().PenColor(),
+                                        KeyboardShown());
     }
 
     void ExpectViewsMatchState()
@@ -109,14 +110,14 @@ protected:
 
 TEST_F(EditingComfort, UndoTakesBackAClickAndRedoPutsItBack)
 {
-    const TBitmap32 before = Form->Session().WorkStrip();
+    const TBitmap32 before = Form->Document().WorkStrip();
     const TColor32 old = StripAt(3, 4);
     const int pen = PanelNotIn({old});
     PickPen(pen);
     PaintCell(3, 4);
     // The same colour again on the same cell changes no pixel: no step.
     PaintCell(3, 4);
-    const TBitmap32 painted = Form->Session().WorkStrip();
+    const TBitmap32 painted = Form->Document().WorkStrip();
     ASSERT_EQ(Rgb(StripAt(3, 4)), Rgb(Palette[std::size_t(pen)].Color));
     ASSERT_NO_FATAL_FAILURE(LeaveEditBox());
 
@@ -133,10 +134,10 @@ TEST_F(EditingComfort, UndoTakesBackAClickAndRedoPutsItBack)
 
 TEST_F(EditingComfort, DragIsOneStepAndUndoStopsAtTheStart)
 {
-    const TBitmap32 start = Form->Session().WorkStrip();
+    const TBitmap32 start = Form->Document().WorkStrip();
     PickPen(PanelNotIn({StripAt(7, 0)}));
     PaintCell(7, 0);
-    const TBitmap32 afterClick = Form->Session().WorkStrip();
+    const TBitmap32 afterClick = Form->Document().WorkStrip();
 
     // The press on (1, 2) paints nothing; the cells moved over and the one
     // released on do.
@@ -147,7 +148,7 @@ TEST_F(EditingComfort, DragIsOneStepAndUndoStopsAtTheStart)
     const int pen = PanelNotIn(old);
     PickPen(pen);
     Drag(cells);
-    const TBitmap32 afterDrag = Form->Session().WorkStrip();
+    const TBitmap32 afterDrag = Form->Document().WorkStrip();
     for (std::size_t i = 1; i < cells.size(); ++i)
         ASSERT_EQ(Rgb(StripAt(cells[i].first, cells[i].second)), Rgb(Palette[std::size_t(pen)].Color));
     ASSERT_NO_FATAL_FAILURE(LeaveEditBox());
@@ -203,18 +204,19 @@ TEST_F(EditingComfort, UndoAcrossSetsAndViewsBringsTheControlsBack)
 {
     QWindow* window = Form->windowHandle();
     ASSERT_NE(window, nullptr);
-    const QString plain = QStringLiteral("Quillmarch Font Editor");
-    const QString marked = plain + QLatin1Char('*');
+    // The title names the document's file, with the mark while unsaved.
+    const QString plain = QStringLiteral("game.rom - Quillmarch Font Editor");
+    const QString marked = QStringLiteral("game.rom* - Quillmarch Font Editor");
     EXPECT_EQ(window->title(), plain);
 
     // Main, italic, column 20.
     ScrollTo(20);
-    const TBitmap32 mainBefore = Form->Session().WorkStrip();
+    const TBitmap32 mainBefore = Form->Document().WorkStrip();
     PickPen(PanelNotIn({StripAt(2, 2)}));
     PaintCell(2, 2);
     ASSERT_NO_FATAL_FAILURE(LeaveEditBox());
     EXPECT_EQ(window->title(), marked);
-    const TBitmap32 mainAfter = Form->Session().WorkStrip();
+    const TBitmap32 mainAfter = Form->Document().WorkStrip();
 
     // Yellow, upright, column 7.
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
@@ -228,7 +230,7 @@ TEST_F(EditingComfort, UndoAcrossSetsAndViewsBringsTheControlsBack)
     QTest::keyClick(FontSetCombobox, Qt::Key_Up);
     ToggleItalic();
     ASSERT_EQ(FontSetCombobox->currentIndex(), 0);
-    ASSERT_EQ(Form->Session().History()->count(), 2);
+    ASSERT_EQ(Form->Document().History()->count(), 2);
 
     Undo();  // the Yellow stroke: Yellow, upright, column 7 come back
     EXPECT_EQ(FontSetCombobox->currentIndex(), 1);
@@ -280,11 +282,11 @@ TEST_F(EditingComfort, DigitKeysPickTheTenPaletteColorsAfterAClickOnTheEditBox)
     for (const auto& [key, panel, digit] : DigitKeys) {
         SCOPED_TRACE(std::string("key ") + digit);
         PickPen((panel + 5) % 10);
-        ASSERT_NE(Form->Session().PenColor(), Palette[std::size_t(panel)].Color);
+        ASSERT_NE(Form->Tool().PenColor(), Palette[std::size_t(panel)].Color);
         PaintCell(panel, 1);
         ASSERT_EQ(QApplication::focusWidget(), EditPaintBox);
         Type(key);
-        EXPECT_EQ(Form->Session().PenColor(), Palette[std::size_t(panel)].Color);
+        EXPECT_EQ(Form->Tool().PenColor(), Palette[std::size_t(panel)].Color);
     }
 }
 
@@ -297,10 +299,10 @@ TEST_F(EditingComfort, DigitKeysTypeIntoTheFontSetFieldWhileItHasFocus)
         SCOPED_TRACE(std::string("key ") + digit);
         // A pen the key would replace, were it to reach the palette.
         PickPen((panel + 5) % 10);
-        const TColor32 pen = Form->Session().PenColor();
+        const TColor32 pen = Form->Tool().PenColor();
         ASSERT_TRUE(field->hasFocus());
         Type(key);
-        EXPECT_EQ(Form->Session().PenColor(), pen);
+        EXPECT_EQ(Form->Tool().PenColor(), pen);
         EXPECT_TRUE(field->text().contains(QLatin1Char(digit))) << field->text().toStdString();
     }
 }

@@ -22,15 +22,15 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         OpenGoodRom();
-        ASSERT_TRUE(Form->Session().Fonts().Loaded());
+        ASSERT_TRUE(Form->Document().Fonts().Loaded());
     }
 
     // Both sets of another generated ROM as an exchange picture file.
     QString WriteOtherFontsPicture(TFontData& other)
     {
         EXPECT_EQ(LoadFontFromImage(other, MakeRom(ReleaseG(), DefaultRomSize, 991)).Outcome, TLoadOutcome::Loaded);
-        EXPECT_FALSE(other.FontBitmap(FontSet::Main) == Form->Session().Fonts().FontBitmap(FontSet::Main));
-        EXPECT_FALSE(other.FontBitmap(FontSet::Yellow) == Form->Session().Fonts().FontBitmap(FontSet::Yellow));
+        EXPECT_FALSE(other.FontBitmap(FontSet::Main) == Form->Document().Fonts().FontBitmap(FontSet::Main));
+        EXPECT_FALSE(other.FontBitmap(FontSet::Yellow) == Form->Document().Fonts().FontBitmap(FontSet::Yellow));
         return WriteTempFile(QStringLiteral("other.bmp"),
                              EncodeBmp32(BuildExchangePicture(other.FontBitmap(FontSet::Main), other.FontBitmap(FontSet::Yellow))));
     }
@@ -47,15 +47,15 @@ protected:
         ExportBMP1->trigger();
     }
 
-    // Switches to Yellow and leaves unapplied painting in its strip.
+    // Switches to Yellow and paints a cell there.
     void PaintInYellow()
     {
         QTest::keyClick(FontSetCombobox, Qt::Key_Down);
-        ASSERT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
+        ASSERT_EQ(Form->Document().ActiveFontSet(), FontSet::Yellow);
         ScrollBar1->setValue(40);
-        PickPen(Form->Session().WorkStrip().Pixel(40 + 2, 5) == Palette[0].Color ? 1 : 0);
+        PickPen(Form->Document().WorkStrip().Pixel(40 + 2, 5) == Palette[0].Color ? 1 : 0);
         PaintCell(2, 5);
-        ASSERT_TRUE(Form->Session().FontModified());
+        ASSERT_TRUE(Form->Document().Modified());
     }
 
     void ExpectBmpDialog(bool save)
@@ -86,19 +86,18 @@ TEST_F(ExchangeWindowTest, ImportWhileEditingYellowReturnsToMainAtColumnZero)
 
     ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join('\n').toStdString();
     ExpectBmpDialog(false);
-    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Main) == other.FontBitmap(FontSet::Main));
-    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Yellow) == other.FontBitmap(FontSet::Yellow)) << "the Yellow painting was dropped";
-    EXPECT_EQ(Form->Session().ActiveFontSet(), FontSet::Main);
+    EXPECT_TRUE(Form->Document().Fonts().FontBitmap(FontSet::Main) == other.FontBitmap(FontSet::Main));
+    EXPECT_TRUE(Form->Document().Fonts().FontBitmap(FontSet::Yellow) == other.FontBitmap(FontSet::Yellow)) << "the Yellow painting was dropped";
+    EXPECT_EQ(Form->Document().ActiveFontSet(), FontSet::Main);
     EXPECT_EQ(FontSetCombobox->currentIndex(), 0);
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Main"));
-    EXPECT_EQ(Form->Session().CurPos(), 0);
+    EXPECT_EQ(Form->Document().CurPos(), 0);
     EXPECT_EQ(ScrollBar1->value(), 0);
     EXPECT_EQ(ScrollBar1->maximum(), 373);
-    EXPECT_EQ(Form->Session().WorkStrip().Width(), 383);
-    EXPECT_EQ(Form->Session().StripBackColor(), FontSetLayout(FontSet::Main).BackColor);
+    EXPECT_EQ(Form->Document().WorkStrip().Width(), 383);
+    EXPECT_EQ(Form->Document().StripBackColor(), FontSetLayout(FontSet::Main).BackColor);
     // Italic row 6 is not sheared: strip column 0 is font column 7.
-    EXPECT_EQ(Form->Session().WorkStrip().Pixel(0, 6), other.FontBitmap(FontSet::Main).Pixel(7, 6));
-    EXPECT_FALSE(Form->Session().FontModified());
+    EXPECT_EQ(Form->Document().WorkStrip().Pixel(0, 6), other.FontBitmap(FontSet::Main).Pixel(7, 6));
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 
@@ -136,21 +135,21 @@ INSTANTIATE_TEST_SUITE_P(ExportOrImport, CancelledExchangeTest, ::testing::Value
 TEST_F(ExchangeWindowTest, ConfirmedExportAppliesTheStripFirst)
 {
     ASSERT_NO_FATAL_FAILURE(PaintInYellow());
-    const TColor32 pen = Form->Session().PenColor();
-    const TBitmap32 mainBefore = Form->Session().Fonts().FontBitmap(FontSet::Main);
+    const TColor32 pen = Form->Tool().PenColor();
+    const TBitmap32 mainBefore = Form->Document().Fonts().FontBitmap(FontSet::Main);
     const QString file = TempPath(QStringLiteral("fonts.bmp"));
 
     Export(file);
 
     ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join('\n').toStdString();
     // Yellow italic row 5: font column = strip column + 7.
-    EXPECT_EQ(Form->Session().Fonts().FontBitmap(FontSet::Yellow).Pixel(40 + 2 + 7, 5), pen);
-    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Main) == mainBefore);
-    EXPECT_TRUE(Form->Session().FontModified()) << "the export keeps FontModified";
-    EXPECT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
+    EXPECT_EQ(Form->Document().Fonts().FontBitmap(FontSet::Yellow).Pixel(40 + 2 + 7, 5), pen);
+    EXPECT_TRUE(Form->Document().Fonts().FontBitmap(FontSet::Main) == mainBefore);
+    EXPECT_TRUE(Form->Document().Modified()) << "an export is no save";
+    EXPECT_EQ(Form->Document().ActiveFontSet(), FontSet::Yellow);
     EXPECT_EQ(QFileInfo(file).size(), 22006);
     const TBitmap32 written = LoadPictureFile(file);
-    EXPECT_TRUE(written == BuildExchangePicture(Form->Session().Fonts().FontBitmap(FontSet::Main), Form->Session().Fonts().FontBitmap(FontSet::Yellow)));
+    EXPECT_TRUE(written == BuildExchangePicture(Form->Document().Fonts().FontBitmap(FontSet::Main), Form->Document().Fonts().FontBitmap(FontSet::Yellow)));
 }
 
 // An import that fails shows its error and changes nothing.
@@ -208,13 +207,13 @@ INSTANTIATE_TEST_SUITE_P(
 // them is refused and the file on disk stays as it was.
 TEST_F(ExchangeWindowTest, SaveAfterImportingAColorWithoutCodeKeepsTheOpenedFile)
 {
-    TBitmap32 main = Form->Session().Fonts().FontBitmap(FontSet::Main);
+    TBitmap32 main = Form->Document().Fonts().FontBitmap(FontSet::Main);
     main.SetPixel(20, 3, Color32(1, 2, 3));
     const QString picture = WriteTempFile(QStringLiteral("odd.bmp"),
-                                          EncodeBmp32(BuildExchangePicture(main, Form->Session().Fonts().FontBitmap(FontSet::Yellow))));
+                                          EncodeBmp32(BuildExchangePicture(main, Form->Document().Fonts().FontBitmap(FontSet::Yellow))));
     Import(picture);
     ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join('\n').toStdString();
-    ASSERT_EQ(Form->Session().Fonts().FontBitmap(FontSet::Main).Pixel(20, 3), Color32(1, 2, 3));
+    ASSERT_EQ(Form->Document().Fonts().FontBitmap(FontSet::Main).Pixel(20, 3), Color32(1, 2, 3));
 
     SaveRomAs(RomPath);
 

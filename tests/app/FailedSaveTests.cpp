@@ -368,7 +368,7 @@ void FailedSave::RunWindowRow(const TFailedSaveCase& c)
     // The file the user is about to replace: the ROM as opened, or the
     // fonts as they were exported before this session's painting.
     const std::vector<std::uint8_t> oldBytes =
-        save ? RomBytes : EncodeBmp32(BuildExchangePicture(Form->Session().Fonts().FontBitmap(FontSet::Main), Form->Session().Fonts().FontBitmap(FontSet::Yellow)));
+        save ? RomBytes : EncodeBmp32(BuildExchangePicture(Form->Document().Fonts().FontBitmap(FontSet::Main), Form->Document().Fonts().FontBitmap(FontSet::Yellow)));
 
     // Painting, still only in the work strip. A good write of it first:
     // that applies the strip (and, for the ROM, encodes the image), so the
@@ -381,8 +381,6 @@ void FailedSave::RunWindowRow(const TFailedSaveCase& c)
     ASSERT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join(QLatin1Char('\n')).toStdString();
     const std::vector<std::uint8_t> good = ReadBytes(before.toStdString());
     ASSERT_NE(good, oldBytes) << "the painting must make the new file differ from the old one";
-    ASSERT_TRUE(Form->Session().FontModified());
-
     const QString target = PrepareFault(c.Fault, name, oldBytes);
     const std::map<std::string, qint64> listing = ListFolder(watched_);
     const TEditorSnapshot snapshot = Snapshot();

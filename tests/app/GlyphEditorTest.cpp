@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QUndoStack>
 
 #include <optional>
 
@@ -29,13 +30,13 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         OpenGoodRom();
-        ASSERT_TRUE(Form->Session().Fonts().Loaded());
+        ASSERT_TRUE(Form->Document().Fonts().Loaded());
         ASSERT_EQ(EditPaintBox->size(), QSize(500, 300));
     }
 
     TColor32 StripPixel(int column, int row) const
     {
-        return Form->Session().WorkStrip().Pixel(Form->Session().CurPos() + column, row);
+        return Form->Document().WorkStrip().Pixel(Form->Document().CurPos() + column, row);
     }
 
     // The strip as it is now with the given cells of the edit window set.
@@ -46,7 +47,7 @@ protected:
     TBitmap32 StripWith(TBitmap32 strip, const std::vector<TCellColor>& cells) const
     {
         for (const TCellColor& c : cells)
-            strip.SetPixel(Form->Session().CurPos() + c.Column, c.Row, c.Color);
+            strip.SetPixel(Form->Document().CurPos() + c.Column, c.Row, c.Color);
         return strip;
     }
 
@@ -56,60 +57,64 @@ protected:
     // (choosing a pen redraws nothing).
     std::string ShownUnlike(const TBitmap32& strip, std::optional<TColor32> preview = std::nullopt) const
     {
-        const TEditSession& s = Form->Session();
+        const TDocument& s = Form->Document();
         return DifferenceFromShownStrip(FontPaintBox->Buffer(), EditPaintBox->Buffer(), strip, CheckBox1->isChecked(),
-                                        ScrollBar1->value(), s.StripBackColor(), s.HoverX(), s.HoverY(),
-                                        preview.value_or(s.PenColor()));
+                                        ScrollBar1->value(), s.StripBackColor(), Form->Tool().HoverX(), Form->Tool().HoverY(),
+                                        preview.value_or(Form->Tool().PenColor()), KeyboardShown());
     }
 };
 
 // ---- Painting -----------------------------------------------------------------------
 
-TEST_F(GlyphEditorTest, ClickPaintsTheCellOnceAndSetsFontModified)
+TEST_F(GlyphEditorTest, ClickPaintsTheCellOnceIntoItsFontSetAsOneStep)
 {
     ScrollTo(40);
     const int panel = PanelNotIn({StripPixel(3, 2)});
     PickPen(panel);
-    const TBitmap32 before = Form->Session().WorkStrip();
-    const TBitmap32 fontBefore = Form->Session().Fonts().FontBitmap(FontSet::Main);
-    ASSERT_FALSE(Form->Session().FontModified());
+    const TBitmap32 before = Form->Document().WorkStrip();
+    TBitmap32 fontExpected = Form->Document().Fonts().FontBitmap(FontSet::Main);
+    ASSERT_FALSE(Form->Document().Modified());
 
     PaintCell(3, 2);
 
     const TColor32 pen = Palette[std::size_t(panel)].Color;
     EXPECT_EQ(ShownUnlike(StripWith(before, {{3, 2, pen}})), "");
-    EXPECT_TRUE(Form->Session().FontModified());
-    EXPECT_FALSE(Form->Session().MouseDrawing());
-    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Main) == fontBefore) << "painting goes to the strip only";
+    EXPECT_TRUE(Form->Document().Modified());
+    EXPECT_EQ(Form->Document().History()->count(), 1);
+    EXPECT_FALSE(Form->Tool().Drawing());
+    // Italic row 2 is shifted right by one: font column = strip column + 6.
+    fontExpected.SetPixel(40 + 3 + 6, 2, pen);
+    EXPECT_TRUE(Form->Document().Fonts().FontBitmap(FontSet::Main) == fontExpected) << "painting goes into the set";
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 }
 
-TEST_F(GlyphEditorTest, DragPaintsEveryReportedCellAndTheLastOnceMoreAtRelease)
+TEST_F(GlyphEditorTest, DragPaintsThePressedCellEveryReportedCellAndTheLastOnceMoreAtRelease)
 {
-    const int first = PanelNotIn({StripPixel(3, 2)});
+    // Italic cell (1, 2) holds a font pixel (rows 2-3 lose only column 0).
+    const int first = PanelNotIn({StripPixel(1, 2), StripPixel(2, 1), StripPixel(3, 2)});
     PickPen(first);
     const TColor32 pen1 = Palette[std::size_t(first)].Color;
-    const TBitmap32 before = Form->Session().WorkStrip();
+    const TBitmap32 before = Form->Document().WorkStrip();
 
-    MoveOverEditBox(CellCentre(1, 1));
-    QTest::mousePress(EditPaintBox, Qt::LeftButton, {}, CellCentre(1, 1));
-    EXPECT_TRUE(Form->Session().MouseDrawing());
-    EXPECT_EQ(ShownUnlike(before), "") << "a press alone paints nothing";
+    MoveOverEditBox(CellCentre(1, 2));
+    QTest::mousePress(EditPaintBox, Qt::LeftButton, {}, CellCentre(1, 2));
+    EXPECT_TRUE(Form->Tool().Drawing());
+    EXPECT_EQ(ShownUnlike(StripWith(before, {{1, 2, pen1}})), "") << "the press paints the cell it lands on";
     QTest::mouseMove(EditPaintBox, CellCentre(2, 1));
     QTest::mouseMove(EditPaintBox, CellCentre(3, 2));
-    EXPECT_EQ(ShownUnlike(StripWith(before, {{2, 1, pen1}, {3, 2, pen1}})), "");
+    EXPECT_EQ(ShownUnlike(StripWith(before, {{1, 2, pen1}, {2, 1, pen1}, {3, 2, pen1}})), "");
 
     // Another pen just before the release shows that the release paints
     // the last cell again.
     const int second = PanelNotIn({StripPixel(3, 2), Palette[std::size_t(first)].Color});
     const TColor32 pen2 = Palette[std::size_t(second)].Color;
-    Form->Session().PickPen(second);
+    Form->Tool().PickPen(second);
     QTest::mouseRelease(EditPaintBox, Qt::LeftButton, {}, CellCentre(3, 2));
 
-    EXPECT_EQ(ShownUnlike(StripWith(before, {{2, 1, pen1}, {3, 2, pen2}})), "");
-    EXPECT_FALSE(Form->Session().MouseDrawing());
-    EXPECT_TRUE(Form->Session().FontModified());
+    EXPECT_EQ(ShownUnlike(StripWith(before, {{1, 2, pen1}, {2, 1, pen1}, {3, 2, pen2}})), "");
+    EXPECT_FALSE(Form->Tool().Drawing());
+    EXPECT_EQ(Form->Document().History()->count(), 1) << "the stroke is one step";
     EXPECT_EQ(CursorLabel(), QStringLiteral("Cursor Position: 4x3"));
 }
 
@@ -129,23 +134,28 @@ TEST_P(DragOutTest, PaintsTheNearestEdgeCell)
 {
     const TDragOut& c = GetParam();
     ScrollTo(100);
-    const int panel = PanelNotIn({StripPixel(c.Column, c.Row)});
+    const int panel = PanelNotIn({StripPixel(c.Column, c.Row), StripPixel(5, 3)});
     PickPen(panel);
     const TColor32 pen = Palette[std::size_t(panel)].Color;
-    const TBitmap32 before = Form->Session().WorkStrip();
+    const TBitmap32 before = Form->Document().WorkStrip();
 
+    // The press paints the cell it lands on, then the drag the edge cell.
     const QPoint start = CellCentre(5, 3);
     MoveOverEditBox(start);
     QTest::mousePress(EditPaintBox, Qt::LeftButton, {}, start);
     QTest::mouseMove(EditPaintBox, c.Outside);
-    EXPECT_EQ(ShownUnlike(StripWith(before, {{c.Column, c.Row, pen}})), "");
+    EXPECT_EQ(ShownUnlike(StripWith(before, {{5, 3, pen}, {c.Column, c.Row, pen}})), "");
     EXPECT_EQ(CursorLabel(), QString::fromLatin1(c.Label));
 
-    Form->Session().PickPen(PanelNotIn({StripPixel(c.Column, c.Row), Palette[std::size_t(panel)].Color}));
+    // A new pen shows at once in the preview over the edge cell; the
+    // release out there paints nothing with it.
+    const int other = PanelNotIn({StripPixel(c.Column, c.Row), Palette[std::size_t(panel)].Color});
+    Form->Tool().PickPen(other);
     QTest::mouseRelease(EditPaintBox, Qt::LeftButton, {}, c.Outside);
-    EXPECT_EQ(ShownUnlike(StripWith(before, {{c.Column, c.Row, pen}}), pen), "")
+    EXPECT_EQ(ShownUnlike(StripWith(before, {{5, 3, pen}, {c.Column, c.Row, pen}}), Palette[std::size_t(other)].Color),
+              "")
         << "a release outside the box is no click";
-    EXPECT_FALSE(Form->Session().MouseDrawing());
+    EXPECT_FALSE(Form->Tool().Drawing());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,23 +171,19 @@ TEST_F(GlyphEditorTest, OtherButtonPaintsOnlyWhenMovedWhileHeld)
     const int panel = PanelNotIn({StripPixel(6, 4)});
     PickPen(panel);
     const TColor32 pen = Palette[std::size_t(panel)].Color;
-    const TBitmap32 before = Form->Session().WorkStrip();
+    const TBitmap32 before = Form->Document().WorkStrip();
 
-    // A right click without a move.
+    // A right press paints the cell it lands on, as any press does; a move
+    // with the button held paints on.
     MoveOverEditBox(CellCentre(5, 4));
-    QTest::mouseClick(EditPaintBox, Qt::RightButton, {}, CellCentre(5, 4));
-    EXPECT_EQ(ShownUnlike(before), "");
-    EXPECT_FALSE(Form->Session().FontModified());
-    EXPECT_FALSE(Form->Session().MouseDrawing());
-
-    // A right press, then a move with the button held.
     QTest::mousePress(EditPaintBox, Qt::RightButton, {}, CellCentre(5, 4));
-    EXPECT_TRUE(Form->Session().MouseDrawing());
+    EXPECT_TRUE(Form->Tool().Drawing());
+    EXPECT_EQ(ShownUnlike(StripWith(before, {{5, 4, pen}})), "");
     QTest::mouseMove(EditPaintBox, CellCentre(6, 4));
     QTest::mouseRelease(EditPaintBox, Qt::RightButton, {}, CellCentre(6, 4));
-    EXPECT_EQ(ShownUnlike(StripWith(before, {{6, 4, pen}})), "");
-    EXPECT_TRUE(Form->Session().FontModified());
-    EXPECT_FALSE(Form->Session().MouseDrawing());
+    EXPECT_EQ(ShownUnlike(StripWith(before, {{5, 4, pen}, {6, 4, pen}})), "");
+    EXPECT_EQ(Form->Document().History()->count(), 1);
+    EXPECT_FALSE(Form->Tool().Drawing());
 }
 
 // ---- Hover preview and cursor label -----------------------------------------------
@@ -195,13 +201,13 @@ TEST_F(GlyphEditorTest, LeavingRemovesThePreviewAndKeepsTheLabel)
     ExpectEditBoxMatchesState();
 
     MoveAwayFromEditBox();
-    EXPECT_EQ(Form->Session().HoverX(), -1);
-    EXPECT_EQ(Form->Session().HoverY(), -1);
+    EXPECT_EQ(Form->Tool().HoverX(), -1);
+    EXPECT_EQ(Form->Tool().HoverY(), -1);
     EXPECT_EQ(EditPaintBox->Buffer().Pixel(centre.x(), centre.y()), StripPixel(3, 2));
     ExpectEditBoxMatchesState();
     EXPECT_EQ(CursorLabel(), QStringLiteral("Cursor Position: 4x3"));
-    EXPECT_FALSE(Form->Session().MouseDrawing());
-    EXPECT_FALSE(Form->Session().FontModified());
+    EXPECT_FALSE(Form->Tool().Drawing());
+    EXPECT_FALSE(Form->Document().Modified());
 }
 
 // The pointer maps to cells by x * 10 div width and y * 7 div height of
@@ -258,9 +264,9 @@ TEST_P(ScrollKeyTest, MovesTheEditWindowAndRedraws)
     QTest::keyClick(ScrollBar1, GetParam().Key);
 
     EXPECT_EQ(ScrollBar1->value(), GetParam().Expected);
-    EXPECT_EQ(Form->Session().CurPos(), GetParam().Expected);
-    EXPECT_EQ(Form->Session().HoverX(), 2);
-    EXPECT_EQ(Form->Session().HoverY(), 5);
+    EXPECT_EQ(Form->Document().CurPos(), GetParam().Expected);
+    EXPECT_EQ(Form->Tool().HoverX(), 2);
+    EXPECT_EQ(Form->Tool().HoverY(), 5);
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 }
@@ -278,7 +284,7 @@ TEST_F(GlyphEditorTest, OverviewShowsTheCursorWindowAtTheSameScreenColumns)
     for (int position : {0, 150, 373}) {
         SCOPED_TRACE("CurPos " + std::to_string(position));
         ScrollBar1->setValue(position);
-        ASSERT_EQ(Form->Session().CurPos(), position);
+        ASSERT_EQ(Form->Document().CurPos(), position);
         ExpectOverviewMatchesState();
 
         // Screen x 249-278 are tinted, 248 and 279 are not; tinting raises
@@ -306,22 +312,22 @@ TEST_F(GlyphEditorTest, UntickingItalicAtTheLastPositionMovesOneColumnLeft)
 {
     ScrollBar1->setFocus();
     QTest::keyClick(ScrollBar1, Qt::Key_End);
-    ASSERT_EQ(Form->Session().CurPos(), 373);
+    ASSERT_EQ(Form->Document().CurPos(), 373);
 
     ToggleItalic();
     EXPECT_FALSE(CheckBox1->isChecked());
-    EXPECT_FALSE(Form->Session().ItalicMode());
+    EXPECT_FALSE(Form->Document().ItalicMode());
     EXPECT_EQ(ScrollBar1->maximum(), 372);
     EXPECT_EQ(ScrollBar1->value(), 372);
-    EXPECT_EQ(Form->Session().CurPos(), 372);
-    EXPECT_EQ(Form->Session().WorkStrip().Width(), 382);
+    EXPECT_EQ(Form->Document().CurPos(), 372);
+    EXPECT_EQ(Form->Document().WorkStrip().Width(), 382);
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 
     ToggleItalic();
-    EXPECT_TRUE(Form->Session().ItalicMode());
+    EXPECT_TRUE(Form->Document().ItalicMode());
     EXPECT_EQ(ScrollBar1->maximum(), 373);
-    EXPECT_EQ(Form->Session().CurPos(), 372);
+    EXPECT_EQ(Form->Document().CurPos(), 372);
     EXPECT_EQ(ScrollBar1->value(), 372);
 }
 
@@ -340,29 +346,29 @@ TEST_P(SetSwitchTest, OpensTheNewSetAtColumnZeroWithMainHoldingWhatWasPainted)
     ScrollTo(30);
     const int panel = PanelNotIn({StripPixel(4, 5)});
     const TColor32 pen = Palette[std::size_t(panel)].Color;
-    const TBitmap32 fontBefore = Form->Session().Fonts().FontBitmap(FontSet::Main);
+    const TBitmap32 fontBefore = Form->Document().Fonts().FontBitmap(FontSet::Main);
     if (painted) {
         PickPen(panel);
         PaintCell(4, 5);
     }
-    ASSERT_EQ(Form->Session().FontModified(), painted);
+    ASSERT_EQ(Form->Document().Modified(), painted);
 
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
 
     TBitmap32 expectedFont = fontBefore;
     if (painted)
         expectedFont.SetPixel(30 + 4 + 7, 5, pen);  // italic row 5: font column = strip column + 7
-    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Main) == expectedFont);
-    EXPECT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
+    EXPECT_TRUE(Form->Document().Fonts().FontBitmap(FontSet::Main) == expectedFont);
+    EXPECT_EQ(Form->Document().ActiveFontSet(), FontSet::Yellow);
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Yellow"));
-    EXPECT_EQ(Form->Session().CurPos(), 0);
+    EXPECT_EQ(Form->Document().CurPos(), 0);
     EXPECT_EQ(ScrollBar1->value(), 0);
     EXPECT_EQ(ScrollBar1->maximum(), 350);  // Yellow, italic view
-    EXPECT_EQ(Form->Session().WorkStrip().Width(), 360);
-    EXPECT_EQ(Form->Session().StripBackColor(), FontSetLayout(FontSet::Yellow).BackColor);
-    EXPECT_FALSE(Form->Session().FontModified());
+    EXPECT_EQ(Form->Document().WorkStrip().Width(), 360);
+    EXPECT_EQ(Form->Document().StripBackColor(), FontSetLayout(FontSet::Yellow).BackColor);
+    EXPECT_EQ(Form->Document().Modified(), painted);
     // Yellow row 4 is not sheared: strip column 0 is font column 7.
-    EXPECT_EQ(Form->Session().WorkStrip().Pixel(0, 4), Form->Session().Fonts().FontBitmap(FontSet::Yellow).Pixel(7, 4));
+    EXPECT_EQ(Form->Document().WorkStrip().Pixel(0, 4), Form->Document().Fonts().FontBitmap(FontSet::Yellow).Pixel(7, 4));
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 }
@@ -400,16 +406,17 @@ TEST_P(SelectorInputTest, SwitchesOnlyWhenTheItemChanges)
         QTest::keyClick(FontSetCombobox, Qt::Key_Down);
     }
 
-    EXPECT_EQ(int(Form->Session().ActiveFontSet()), c.ExpectedSet);
+    EXPECT_EQ(int(Form->Document().ActiveFontSet()), c.ExpectedSet);
     EXPECT_EQ(FontSetCombobox->currentIndex(), c.ExpectedSet);
     EXPECT_EQ(FontSetCombobox->currentText(), QString::fromLatin1(FontSetLayout(FontSetOfByte(std::uint8_t(c.ExpectedSet))).Name));
     if (c.ExpectedSet == 0) {
-        // Nothing ran: the painting is still pending, the window where it was.
+        // Nothing ran: the window is where it was.
         ExpectSameEditor(before, Snapshot());
     } else {
-        EXPECT_EQ(Form->Session().CurPos(), 0);
-        EXPECT_EQ(Form->Session().WorkStrip().Width(), 360);
-        EXPECT_FALSE(Form->Session().Fonts().FontBitmap(FontSet::Main) == before.MainFont) << "the painting was applied";
+        EXPECT_EQ(Form->Document().CurPos(), 0);
+        EXPECT_EQ(Form->Document().WorkStrip().Width(), 360);
+        EXPECT_TRUE(Form->Document().Fonts().FontBitmap(FontSet::Main) == before.MainFont)
+            << "the painting is in Main already; a switch changes no pixel";
     }
 }
 
@@ -429,14 +436,14 @@ TEST_F(GlyphEditorTest, SaveAppliesTheStripEvenWhenItsDialogIsCancelled)
     const int panel = PanelNotIn({StripPixel(7, 3)});
     PickPen(panel);
     PaintCell(7, 3);
-    const TBitmap32 fontBefore = Form->Session().Fonts().FontBitmap(FontSet::Main);
+    const TBitmap32 fontBefore = Form->Document().Fonts().FontBitmap(FontSet::Main);
 
     SaveRomAs(std::nullopt);
 
     TBitmap32 expected = fontBefore;
     expected.SetPixel(50 + 7 + 7, 3, Palette[std::size_t(panel)].Color);
-    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Main) == expected);
-    EXPECT_TRUE(Form->Session().FontModified());
+    EXPECT_TRUE(Form->Document().Fonts().FontBitmap(FontSet::Main) == expected);
+    EXPECT_TRUE(Form->Document().Modified()) << "a cancelled save saves nothing";
     EXPECT_TRUE(Dialogs->Errors.isEmpty());
     EXPECT_EQ(QDir(TempDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("game.rom")})
         << "nothing was written";
@@ -466,7 +473,7 @@ TEST_F(GlyphEditorTest, PaintingInBothSetsAndViewsReachesTheSavedRom)
 
     // Main, upright view (the toggle applies the italic painting): + 7.
     ToggleItalic();
-    ASSERT_EQ(Form->Session().CurPos(), 100);
+    ASSERT_EQ(Form->Document().CurPos(), 100);
     for (const Stroke& s : {Stroke{2, 1, 1}, Stroke{2, 9, 6}}) {
         PickPen(s.Panel);
         PaintCell(s.Column, s.Row);
@@ -475,8 +482,8 @@ TEST_F(GlyphEditorTest, PaintingInBothSetsAndViewsReachesTheSavedRom)
 
     // Yellow, upright view, from column 0 (the switch applies Main).
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
-    ASSERT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
-    ASSERT_EQ(Form->Session().CurPos(), 0);
+    ASSERT_EQ(Form->Document().ActiveFontSet(), FontSet::Yellow);
+    ASSERT_EQ(Form->Document().CurPos(), 0);
     for (const Stroke& s : {Stroke{8, 0, 6}, Stroke{8, 9, 0}}) {
         PickPen(s.Panel);
         PaintCell(s.Column, s.Row);
@@ -485,7 +492,7 @@ TEST_F(GlyphEditorTest, PaintingInBothSetsAndViewsReachesTheSavedRom)
 
     // Yellow, italic view (the toggle applies the upright painting).
     ToggleItalic();
-    ASSERT_TRUE(Form->Session().ItalicMode());
+    ASSERT_TRUE(Form->Document().ItalicMode());
     for (const Stroke& s : {Stroke{4, 3, 0}, Stroke{4, 5, 2}}) {
         PickPen(s.Panel);
         PaintCell(s.Column, s.Row);

@@ -42,7 +42,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ActivateForKeys());
     }
 
-    const TEditSession& Ed() const { return Form->Session(); }
+    const TDocument& Ed() const { return Form->Document(); }
 
     static QImage ImageOf(const TBitmap32& bitmap)
     {
@@ -118,7 +118,7 @@ const TShortcutCase kShortcuts[] = {
     {"SaveROM1", "Save ROM", QKeySequence(Qt::CTRL | Qt::Key_S), true,
      [](TScriptedDialogs& d, TMainForm&) { EXPECT_TRUE(Asked(d, "SaveDialog1")); }},
     {"CloseROM1", "Close ROM", QKeySequence(Qt::CTRL | Qt::Key_W), true,
-     [](TScriptedDialogs&, TMainForm& f) { EXPECT_FALSE(f.Session().Editing()); }},
+     [](TScriptedDialogs&, TMainForm& f) { EXPECT_FALSE(f.Document().Editing()); }},
     {"ExportBMP1", "Export BMP", QKeySequence(Qt::CTRL | Qt::Key_E), true,
      [](TScriptedDialogs& d, TMainForm&) { EXPECT_TRUE(Asked(d, "SaveDialog2")); }},
     {"ImportBMP1", "Import BMP", QKeySequence(Qt::CTRL | Qt::Key_I), true,
@@ -140,7 +140,7 @@ TEST_F(KeysTest, DialogsCancelledByTheShortcutsChangeNothing)
     // Every shortcut that asks for a file: a cancel is scripted for it.
     Dialogs->OpenAnswers.push_back(std::nullopt);
     Type(Qt::Key_O, Qt::ControlModifier);
-    EXPECT_FALSE(Form->Session().Editing());
+    EXPECT_FALSE(Form->Document().Editing());
     OpenGoodRom();
     Dialogs->SaveAnswers.push_back(std::nullopt);
     Dialogs->SaveAnswers.push_back(std::nullopt);
@@ -245,7 +245,8 @@ TEST_F(KeysTest, TabStopsAreTheVisibleControlsAndTheScrollBarShowsItsFocus)
         stops.push_back(w);
         Type(Qt::Key_Tab);
     }
-    const std::vector<QWidget*> expected{Button2, FontSetCombobox, Button3, ScrollBar1, CheckBox1};
+    // The edit box is the last stop, after the window's own controls.
+    const std::vector<QWidget*> expected{Button2, EditPaintBox, FontSetCombobox, Button3, ScrollBar1, CheckBox1};
     ASSERT_EQ(stops.size(), expected.size());
     for (std::size_t i = 0; i < stops.size(); ++i) {
         // The selector's stop is its text field.
@@ -278,8 +279,16 @@ TEST_F(KeysTest, CopyPutsTheEditWindowOrTheStripOnTheClipboardExactly)
     ASSERT_EQ(window.Height(), 7);
     EXPECT_TRUE(window == Cut(Ed().WorkStrip(), 40, 10));
 
+    // The whole italic strip: its margin cells (rows 0-1 at columns 0 and
+    // 1, rows 2-3 at columns 0 and 382, rows 4-6 at column 382) go out
+    // with alpha 0 and their colour kept.
+    TBitmap32 strip = Ed().WorkStrip();
+    const std::vector<std::pair<int, int>> margins{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {382, 2},
+                                                   {0, 3}, {382, 3}, {382, 4}, {382, 5}, {382, 6}};
+    for (const auto& [x, y] : margins)
+        strip.SetPixel(x, y, strip.Pixel(x, y) & 0x00FFFFFFu);
     Type(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(ClipboardPixels() == Ed().WorkStrip());
+    EXPECT_TRUE(ClipboardPixels() == strip);
     EXPECT_EQ(ClipboardPixels().Width(), 383);
 }
 
@@ -332,7 +341,7 @@ TEST_F(KeysTest, PasteWithoutAPictureOrOfOneTooLargeSaysSoAndChangesNothing)
     EXPECT_EQ(Dialogs->Messages, (QStringList{QStringLiteral("The clipboard holds no picture."),
                                               QStringLiteral("The picture on the clipboard is too large to paste.")}));
     ExpectSameEditor(before, Snapshot());
-    EXPECT_EQ(Form->Session().History()->count(), 0);
+    EXPECT_EQ(Form->Document().History()->count(), 0);
 }
 
 TEST_F(KeysTest, InTheSelectorsFieldCopyAndPasteAreTheFieldsOwn)
@@ -388,12 +397,12 @@ TEST_F(KeysTest, SavePatchWritesWhatTurnsTheOpenedRomIntoTheSavedOne)
 TEST_F(KeysTest, ImportOfColorsOutsideThePaletteSaysHowManyAndWhereAndPatchIsRefused)
 {
     OpenGoodRom();
-    TBitmap32 main = Form->Session().Fonts().FontBitmap(FontSet::Main);
+    TBitmap32 main = Form->Document().Fonts().FontBitmap(FontSet::Main);
     main.SetPixel(30, 4, Color32(1, 2, 3));
     main.SetPixel(31, 4, Color32(1, 2, 3));
     main.SetPixel(200, 0, Color32(9, 9, 9));
     const QString picture = TempPath(QStringLiteral("stray.bmp"));
-    ExportBMP(main, Form->Session().Fonts().FontBitmap(FontSet::Yellow), picture);
+    ExportBMP(main, Form->Document().Fonts().FontBitmap(FontSet::Yellow), picture);
     Dialogs->OpenAnswers.push_back(picture);
     ImportBMP1->trigger();
     ASSERT_EQ(Dialogs->Messages.size(), 1);

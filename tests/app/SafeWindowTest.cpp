@@ -14,7 +14,6 @@
 #include "support/PaletteChoice.h"
 #include "support/PatchApplier.h"
 #include "support/RomFactory.h"
-#include "editor/GlyphMaps.h"
 #include "support/ViewOracle.h"
 #include "text/GlyphMap.h"
 
@@ -43,7 +42,7 @@
 
 namespace {
 
-const QString kUnsavedText = QStringLiteral("The fonts have changes that are not saved.");
+const QString kUnsavedText = QStringLiteral("The fonts or glyph maps have changes that are not saved.");
 constexpr TColor32 Stray = Color32(1, 2, 3);  // no code has it
 
 struct TPlaced {
@@ -54,7 +53,7 @@ struct TPlaced {
 
 class SafeWindow : public AppFixture {
 protected:
-    const TEditSession& S() const { return Form->Session(); }
+    const TDocument& S() const { return Form->Document(); }
 
     QAction* Action(const char* name) const { return Form->findChild<QAction*>(QString::fromLatin1(name)); }
 
@@ -228,29 +227,31 @@ TEST_F(SafeWindow, WithoutUnsavedChangesNothingIsAsked)
     EXPECT_TRUE(Dialogs->UnsavedQuestions.isEmpty());
 }
 
-// A glyph map with edits not saved is asked about after the fonts, one
-// question a set: Cancel keeps the ROM open, Save writes the map beside the
-// ROM (where the next open finds it), Discard lets it go.
-TEST_F(SafeWindow, UnsavedGlyphMapsAreAskedAboutToo)
+// A map edit is a change of the document like a stroke: one mark, one
+// question. Cancel keeps the ROM open, Save writes the ROM and the map
+// beside it (where the next open finds it), Discard lets both go.
+TEST_F(SafeWindow, AMapEditIsAskedAboutAsAChangeOfTheDocument)
 {
     const QString mapFile = DefaultGlyphMapPath(RomPath, FontSet::Yellow);
-    const QString question = QStringLiteral("The glyph map of Yellow has changes that are not saved.");
+    const QString question = QStringLiteral("The fonts or glyph maps have changes that are not saved.");
     for (const TUnsavedAnswer answer : {TUnsavedAnswer::Cancel, TUnsavedAnswer::Discard, TUnsavedAnswer::Save}) {
         QFile::remove(mapFile);
         if (!S().Editing())
             OpenGoodRom();
-        Form->Session().GlyphMaps().SetGlyph(FontSet::Yellow, {U'A', 7, 3, 4, 0});
-        ASSERT_FALSE(Form->isWindowModified()) << "the fonts themselves are unchanged";
+        Form->Document().SetGlyph(FontSet::Yellow, {U'A', 7, 3, 4, 0});
+        ASSERT_TRUE(Form->isWindowModified()) << "a map edit marks the document";
         Dialogs->UnsavedQuestions.clear();
         Dialogs->UnsavedAnswers.push_back(answer);
+        if (answer == TUnsavedAnswer::Save)
+            Dialogs->SaveAnswers.push_back(RomPath);
         CloseROM1->trigger();
         ASSERT_EQ(Dialogs->UnsavedQuestions, QStringList{question});
         EXPECT_EQ(S().Editing(), answer == TUnsavedAnswer::Cancel);
         EXPECT_EQ(QFileInfo::exists(mapFile), answer == TUnsavedAnswer::Save);
     }
     OpenGoodRom();
-    ASSERT_NE(S().GlyphMaps().Map(FontSet::Yellow), nullptr) << "the saved map comes back with the ROM";
-    EXPECT_NE(S().GlyphMaps().Map(FontSet::Yellow)->Find(U'A'), nullptr);
+    ASSERT_NE(S().Map(FontSet::Yellow), nullptr) << "the saved map comes back with the ROM";
+    EXPECT_NE(S().Map(FontSet::Yellow)->Find(U'A'), nullptr);
 }
 
 // The real question box: the program's title, Save the default (Enter),
@@ -295,11 +296,13 @@ TEST_F(SafeWindow, AnItalicMarginShowsTheHatchAndAClickChangesNothing)
     EXPECT_TRUE(S().WorkStrip() == strip);
     EXPECT_FALSE(Form->isWindowModified());
     EXPECT_EQ(S().History()->count(), 0);
-    // Box pixel (0, 0) lies in a light stripe ((0 + 0) div 6 = 0), (6, 0) in
-    // a dark one; the hovered margin cell (1, 0) shows the hatch, not the pen.
-    EXPECT_EQ(ShownColor(EditPaintBox->Buffer().Pixel(0, 0)), ShownColor(MarginHatchLight));
-    EXPECT_EQ(ShownColor(EditPaintBox->Buffer().Pixel(6, 0)), ShownColor(MarginHatchDark));
-    EXPECT_NE(ShownColor(EditPaintBox->Buffer().Pixel(75, 21)), ShownColor(S().PenColor()));
+    // Box pixel (6, 6) lies in a light stripe ((6 + 6) div 6 = 2), (12, 6)
+    // in a dark one (inside the keyboard's frames, which the box shows
+    // while it has the keyboard); the hovered margin cell (1, 0) shows the
+    // hatch, not the pen.
+    EXPECT_EQ(ShownColor(EditPaintBox->Buffer().Pixel(6, 6)), ShownColor(MarginHatchLight));
+    EXPECT_EQ(ShownColor(EditPaintBox->Buffer().Pixel(12, 6)), ShownColor(MarginHatchDark));
+    EXPECT_NE(ShownColor(EditPaintBox->Buffer().Pixel(75, 21)), ShownColor(Form->Tool().PenColor()));
     ExpectEditBoxMatchesState();
     for (TColor32 c : {MarginHatchLight, MarginHatchDark, UncodedMarkFrame, UncodedMarkFill})
         EXPECT_FALSE(GetColorHEX(c).has_value()) << ColorHex(c) << " is a code's colour";
@@ -311,7 +314,7 @@ TEST_F(SafeWindow, NoPenPreviewWhileThePointerIsAwayFromTheEditBox)
 {
     auto expectNoPreview = [this](const char* after) {
         SCOPED_TRACE(after);
-        EXPECT_FALSE(S().HasHoverCell());
+        EXPECT_FALSE(Form->Tool().HasHoverCell());
         // In the italic view cell (0, 0) is a margin and shows the hatch.
         const QPoint centre = CellCentre(0, 0);
         if (S().CellHoldsFontPixel(0, 0)) {
@@ -338,7 +341,7 @@ TEST_F(SafeWindow, NoPenPreviewWhileThePointerIsAwayFromTheEditBox)
 
     // Over the box the preview is back.
     MoveOverEditBox(CellCentre(0, 0));
-    EXPECT_EQ(ShownColor(EditPaintBox->Buffer().Pixel(25, 21)), ShownColor(S().PenColor()));
+    EXPECT_EQ(ShownColor(EditPaintBox->Buffer().Pixel(25, 21)), ShownColor(Form->Tool().PenColor()));
 }
 
 // ---- Colours outside the palette ----------------------------------------------------------
@@ -356,9 +359,12 @@ TEST_F(SafeWindow, FindNextGoesThroughBothSetsSaysWhatItCannotShowAndReplaceFixe
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Main"));
     EXPECT_EQ(ScrollBar1->value(), 90);
     EXPECT_TRUE(Dialogs->Messages.isEmpty());
-    // The cell shows the mark: cell 5 of the window, box pixels 250.. and 0..
-    EXPECT_EQ(ShownColor(EditPaintBox->Buffer().Pixel(250, 0)), ShownColor(UncodedMarkFrame));
+    // The cell shows the mark: cell 5 of the window, box pixels 250.. and
+    // 0.. (the keyboard's cursor, now on that cell, frames it: its ring
+    // covers the mark's outer pixels, the fill shows inside).
+    EXPECT_EQ(Form->Tool().CursorX(), 5);
     EXPECT_EQ(ShownColor(EditPaintBox->Buffer().Pixel(255, 5)), ShownColor(UncodedMarkFill));
+    EXPECT_EQ(ShownColor(EditPaintBox->Buffer().Pixel(259, 9)), ShownColor(UncodedMarkFill));
     ExpectEditBoxMatchesState();
 
     Type(Qt::Key_F3);  // Main (3, 2): a column the editor never shows
@@ -413,7 +419,7 @@ TEST_F(SafeWindow, FindNextNamesAPixelTheItalicViewDoesNotHoldAndReplaceCountsOn
                              "reach it."));
     Action("ReplaceUncoded1")->trigger();
     EXPECT_EQ(Dialogs->Messages.back(), QStringLiteral("1 pixel was replaced by its nearest palette colour."));
-    EXPECT_EQ(S().CurrentPixels(FontSet::Main).Pixel(388, 1), Color32(0, 0, 255));
+    EXPECT_EQ(S().Pixels(FontSet::Main).Pixel(388, 1), Color32(0, 0, 255));
 }
 
 // ---- Save Patch Against -------------------------------------------------------------------
@@ -555,21 +561,18 @@ TEST_F(SafeWindow, AChoiceInTheSelectorHandsTheKeyboardBackToTheEditBox)
     EXPECT_EQ(S().ActiveFontSet(), FontSet::Yellow);
     EXPECT_EQ(QApplication::focusWidget(), EditPaintBox);
     Type(Qt::Key_3);
-    EXPECT_EQ(S().PenColor(), Palette[2].Color) << "the digit picked a colour";
+    EXPECT_EQ(Form->Tool().PenColor(), Palette[2].Color) << "the digit picked a colour";
 
-    // A step with the arrow keys keeps the keyboard in the selector.
+    // A step with the arrow keys hands the keyboard back too, so a digit
+    // picks a colour instead of landing in the field.
     field->setFocus();
     QWidget* selector = QApplication::focusWidget();
     ASSERT_TRUE(selector == FontSetCombobox || selector == field);
     Type(Qt::Key_Up);
     EXPECT_EQ(S().ActiveFontSet(), FontSet::Main);
-    EXPECT_EQ(QApplication::focusWidget(), selector);
-    // Enter after the step takes the set the field names: the keyboard goes
-    // back, and a digit picks a colour instead of landing in the field.
-    Type(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), EditPaintBox);
     Type(Qt::Key_5);
-    EXPECT_EQ(S().PenColor(), Palette[4].Color);
+    EXPECT_EQ(Form->Tool().PenColor(), Palette[4].Color);
     EXPECT_EQ(field->text(), QStringLiteral("Main"));
     field->setFocus();
 
@@ -622,7 +625,7 @@ TEST_P(ImportSizeNote, SaysWhatWasTakenOfAPictureOfAnotherSize)
     } else {
         EXPECT_EQ(Dialogs->Messages, QStringList{QString::fromLatin1(c.Message)});
     }
-    EXPECT_EQ(S().CurrentPixels(FontSet::Main).Pixel(0, 0), GetColor(1)) << "the import happened";
+    EXPECT_EQ(S().Pixels(FontSet::Main).Pixel(0, 0), GetColor(1)) << "the import happened";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -656,7 +659,7 @@ TEST_F(SafeWindow, TheMenusHoldTheNewEntriesInOrderWithOneActionAKey)
     QStringList bar;
     for (const QAction* a : Form->menuBar()->actions())
         bar << a->text().remove(QLatin1Char('&'));
-    EXPECT_EQ(bar, (QStringList{"File", "Font", "Edit", "?"}));
+    EXPECT_EQ(bar, (QStringList{"File", "Font", "Edit", "View", "?"}));
     EXPECT_EQ(captions(File1->menu()),
               (QStringList{"Open ROM", "Close ROM", "Save ROM", "Save Patch…", "Save Patch Against…", "Exit"}));
     // Later entries (the text tools) follow these.
@@ -665,7 +668,8 @@ TEST_F(SafeWindow, TheMenusHoldTheNewEntriesInOrderWithOneActionAKey)
                            "Replace Colours Outside the Palette"}));
     auto* edit = Form->findChild<QMenu*>(QStringLiteral("Edit1"));
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(captions(edit), (QStringList{"Undo", "Redo", "-", "Copy", "Copy Strip", "Paste"}));
+    EXPECT_EQ(captions(edit), (QStringList{"Undo", "Redo", "-", "Copy", "Copy Strip", "Paste", "Copy Glyph",
+                                           "Paste at Pointer", "-", "Go to Column…"}));
 
     EXPECT_EQ(Action("FindUncoded1")->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(Action("UndoKeys")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -709,12 +713,12 @@ TEST_F(SafeWindow, UndoAfterASetChosenByKeysTakesThePaintBack)
     Type(Qt::Key_Down);
     Type(Qt::Key_Return);
     ASSERT_EQ(S().ActiveFontSet(), FontSet::Yellow);
-    const TColor32 before = S().CurrentPixels(FontSet::Yellow).Pixel(2 + 7, 4);
+    const TColor32 before = S().Pixels(FontSet::Yellow).Pixel(2 + 7, 4);
     Type(before == Palette[1].Color ? Qt::Key_3 : Qt::Key_2);
     PaintCell(2, 4);
-    ASSERT_NE(S().CurrentPixels(FontSet::Yellow).Pixel(2 + 7, 4), before);
+    ASSERT_NE(S().Pixels(FontSet::Yellow).Pixel(2 + 7, 4), before);
     Type(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(S().CurrentPixels(FontSet::Yellow).Pixel(2 + 7, 4), before);
+    EXPECT_EQ(S().Pixels(FontSet::Yellow).Pixel(2 + 7, 4), before);
 }
 
 } // namespace

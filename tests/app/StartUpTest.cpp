@@ -79,7 +79,7 @@ TEST(StartPictureTest, IsNotDrawnWhenTheRomOpensBeforeTheFirstPaint)
 
     auto* picture = form.findChild<TPictureLabel*>(QStringLiteral("Image1"));
     ASSERT_NE(picture, nullptr);
-    EXPECT_TRUE(form.Session().Editing());
+    EXPECT_TRUE(form.Document().Editing());
     EXPECT_FALSE(picture->isVisible());
     EXPECT_FALSE(picture->PictureDrawn());
 
@@ -110,7 +110,7 @@ TEST(StartPictureTest, IsShownWhenTheWindowStartsWithoutARom)
     WriteBytes(rom.toStdString(), MakeRom(ReleaseG(), 460000, 9));
     form.OpenRomFile(rom);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(form.Session().Editing());
+    EXPECT_TRUE(form.Document().Editing());
     EXPECT_FALSE(picture->isVisible());
 }
 

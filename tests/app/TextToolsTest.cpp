@@ -7,7 +7,6 @@
 #include "GlyphMapWindow.h"
 #include "PaintBox32.h"
 #include "TextPreviewWindow.h"
-#include "editor/GlyphMaps.h"
 #include "editor/GlyphMarks.h"
 #include "editor/WorkStrip.h"
 #include "exchange/Exchange.h"
@@ -62,7 +61,7 @@ protected:
         EXPECT_NE(child, nullptr) << name;
         return child;
     }
-    TGlyphMaps& Maps() { return Form->Session().GlyphMaps(); }
+    TDocument& Maps() { return Form->Document(); }
     // A Main map: A at 7 (3 wide, advance 4), B at 11 (2 wide, advance 3),
     // and the kerning A B = -1.
     void SetMainMap()
@@ -71,7 +70,7 @@ protected:
         map.SetGlyph({U'A', 7, 3, 4, 0});
         map.SetGlyph({U'B', 11, 2, 3, 0});
         map.SetKerning(U'A', U'B', -1);
-        Maps().SetMap(FontSet::Main, map);
+        Maps().SetMap(FontSet::Main, map, QStringLiteral("Load Glyph Map"));
     }
 };
 
@@ -80,7 +79,7 @@ TEST_F(TextToolsTest, RefusedMapBesideTheRomIsNamedWithItsLineAndTheRomStillOpen
     WriteBeside("game.main.fnt", "info face=\"Main\"\n\nchar id=65 x=7 width=-2 xadvance=3\n");
     WriteBeside("game.yellow.fnt", "info face=\"Yellow\"\nchar id=65 x=7 width=2 xadvance=3\n");
     OpenGoodRom();
-    EXPECT_TRUE(Form->Session().Editing());
+    EXPECT_TRUE(Form->Document().Editing());
     ASSERT_EQ(Dialogs->Messages.size(), 1);
     const QString message = Dialogs->Messages.front();
     EXPECT_TRUE(message.contains(TempPath(QStringLiteral("game.main.fnt")) + QStringLiteral(":3:")))
@@ -104,7 +103,7 @@ TEST_F(TextToolsTest, TableEditsAreRefusedWithTheReasonOrMadeAndUndone)
 {
     OpenGoodRom();
     SetMainMap();
-    Maps().History(FontSet::Main)->setClean();
+    Maps().History()->setClean();
     TGlyphMapWindow* window = OpenGlyphMap();
     ASSERT_NE(window, nullptr);
     auto* table = Find<QTableWidget>(window, "GlyphTable");
@@ -129,7 +128,7 @@ TEST_F(TextToolsTest, TableEditsAreRefusedWithTheReasonOrMadeAndUndone)
     EXPECT_TRUE(status->text().contains(QStringLiteral("whole number")));
     EXPECT_EQ(Maps().Map(FontSet::Main)->Find(U'A')->XAdvance, 4);
 
-    // Ctrl+Z in the tool window undoes map steps, not the document's.
+    // Ctrl+Z in the tool window undoes the document's steps, here map edits.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
@@ -147,7 +146,7 @@ TEST_F(TextToolsTest, TableEditsAreRefusedWithTheReasonOrMadeAndUndone)
     EXPECT_EQ(Maps().Map(FontSet::Main)->Kerning(U'A', U'B'), 0);
     QTest::mouseClick(Find<QPushButton>(window, "UndoMapButton"), Qt::LeftButton);
     EXPECT_EQ(Maps().Map(FontSet::Main)->Kerning(U'A', U'B'), -1);
-    EXPECT_FALSE(Form->Session().Modified());  // the document's history is untouched
+    EXPECT_TRUE(Form->Document().Modified()) << "the redone width edit is unsaved";
 }
 
 TEST_F(TextToolsTest, DetectFillsTheTableFromTheCurrentPixelsAndSaysAMismatch)
@@ -189,10 +188,10 @@ TEST_F(TextToolsTest, DetectFillsTheTableFromTheCurrentPixelsAndSaysAMismatch)
     QTest::mouseClick(Find<QPushButton>(window, "DetectButton"), Qt::LeftButton);
     EXPECT_EQ(Find<QLabel>(window, "GlyphMapStatus")->text(), QStringLiteral("glyphs: 3 found, 4 characters given"));
     EXPECT_FALSE(Maps().Map(FontSet::Main)->Contains(U'Z'));
-    EXPECT_EQ(Maps().History(FontSet::Main)->count(), 2);
+    EXPECT_EQ(Maps().History()->count(), 2);
 
-    // Save writes beside the ROM, where the next open finds it.
-    QTest::mouseClick(Find<QPushButton>(window, "SaveMapButton"), Qt::LeftButton);
+    // Save ROM writes the map beside the ROM, where the next open finds it.
+    SaveRomAs(RomPath);
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_TRUE(QFile::exists(TempPath(QStringLiteral("game.main.fnt"))));
     EXPECT_TRUE(QFile::exists(TempPath(QStringLiteral("game.main.png"))));
@@ -205,20 +204,20 @@ TEST_F(TextToolsTest, ChoosingARowMovesTheEditWindowToTheGlyphAndTheLabelFollows
     map.SetGlyph({U'x', 57, 3, 4, 0});
     map.SetGlyph({U'y', 61, 2, 3, 0});
     map.SetGlyph({U'z', 80, 2, 3, 0});
-    Maps().SetMap(FontSet::Main, map);
+    Maps().SetMap(FontSet::Main, map, QStringLiteral("Load Glyph Map"));
     TGlyphMapWindow* window = OpenGlyphMap();
     ASSERT_NE(window, nullptr);
     auto* table = Find<QTableWidget>(window, "GlyphTable");
     auto* label = Find<QLabel>(window, "EditWindowLabel");
 
     for (bool italic : {true, false}) {
-        ASSERT_EQ(Form->Session().ItalicMode(), italic);
+        ASSERT_EQ(Form->Document().ItalicMode(), italic);
         table->selectRow(0);   // x: font column 57 is strip column 50 in row 6 of both views
-        EXPECT_EQ(Form->Session().CurPos(), 50);
+        EXPECT_EQ(Form->Document().CurPos(), 50);
         EXPECT_EQ(ScrollBar1->value(), 50);
         EXPECT_EQ(label->text(), QStringLiteral("Edit window: x y"));   // font columns 57-66
         table->selectRow(2);
-        EXPECT_EQ(Form->Session().CurPos(), 73);
+        EXPECT_EQ(Form->Document().CurPos(), 73);
         EXPECT_EQ(label->text(), QStringLiteral("Edit window: z"));
         table->clearSelection();
         ToggleItalic();
@@ -233,7 +232,7 @@ TEST_F(TextToolsTest, EditBoxMarksTheGlyphBoundariesOnlyWhenAMapIsLoaded)
     ExpectEditBoxMatchesState();   // no map: as always
     TGlyphMap map(FontSet::Main);
     map.SetGlyph({U'A', 9, 3, 4, 0});   // strip columns 2-4 in row 6
-    Maps().SetMap(FontSet::Main, map);
+    Maps().SetMap(FontSet::Main, map, QStringLiteral("Load Glyph Map"));
     const TBitmap32& shown = EditPaintBox->Buffer();
     // Cells are 50 wide: the lines are at x = 100 (left of cell 2) and 249
     // (right of cell 4); in rows 0-1 the italic shift moves them by 2 cells.
@@ -246,7 +245,7 @@ TEST_F(TextToolsTest, EditBoxMarksTheGlyphBoundariesOnlyWhenAMapIsLoaded)
     for (int code = 0; code < 16; ++code)
         EXPECT_NE(GetColor(code) & 0xFFFFFFu, GlyphMarkColor & 0xFFFFFFu) << "code " << code;
 
-    Maps().History(FontSet::Main)->undo();
+    Maps().History()->undo();
     ExpectEditBoxMatchesState();
 }
 
@@ -267,7 +266,7 @@ TEST_F(TextToolsTest, PreviewShowsTheLibrarysPixelsWithKerningMissingCharactersA
     const std::vector<std::u32string> lines{U"AB", U"B\u00E9A"};
     for (bool italic : {true, false}) {
         Find<QCheckBox>(preview, "PreviewItalic")->setChecked(italic);
-        const TBitmap32 expected = RenderLines(*Maps().Map(FontSet::Main), Form->Session().CurrentPixels(FontSet::Main),
+        const TBitmap32 expected = RenderLines(*Maps().Map(FontSet::Main), Form->Document().Pixels(FontSet::Main),
                                                lines, TRenderOptions{italic, 2});
         EXPECT_TRUE(FromQImage(picture->Picture()) == expected) << "italic " << italic;
         // A 4 - 1 + B 3 = 6; B 3 + placeholder 5 + A 4 = 12; italic adds 2.
@@ -296,12 +295,12 @@ TEST_F(TextToolsTest, PreviewFollowsOnePaintedCellBeforeAnyApplyAndItsUndo)
 
     // Edit cell (0, 6) is font column 7, row 6: A's first column, bottom row;
     // at scale 2 it is shown in picture pixels (0..1, 12..13).
-    const TColor32 before = Form->Session().Fonts().FontBitmap(FontSet::Main).Pixel(7, 6);
+    const TColor32 before = Form->Document().Fonts().FontBitmap(FontSet::Main).Pixel(7, 6);
     const int panel = (before & 0xFFFFFFu) == (Palette[1].Color & 0xFFFFFFu) ? 0 : 1;
     PickPen(panel);
     PaintCell(0, 6);
-    ASSERT_TRUE(Form->Session().FontModified());
-    ASSERT_EQ(Form->Session().Fonts().FontBitmap(FontSet::Main).Pixel(7, 6), before);   // not applied
+    ASSERT_TRUE(Form->Document().Modified());
+    ASSERT_NE(Form->Document().Fonts().FontBitmap(FontSet::Main).Pixel(7, 6), before);   // in the set at once
     const QImage& shown = preview->Picture()->Picture();
     EXPECT_EQ(shown.pixel(1, 13) & 0xFFFFFFu, Palette[std::size_t(panel)].Color & 0xFFFFFFu);
 

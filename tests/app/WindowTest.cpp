@@ -115,14 +115,14 @@ TEST_P(WindowStateTest, StartOpenAndCloseFollowTheStateTable)
     ASSERT_EQ(Dialogs->Requests.size(), 1u);
     EXPECT_EQ(Dialogs->Requests[0].Name, QStringLiteral("OpenDialog1"));
     EXPECT_TRUE(Dialogs->Requests[0].Filter.isEmpty());
-    EXPECT_TRUE(Form->Session().Fonts().Loaded());
+    EXPECT_TRUE(Form->Document().Fonts().Loaded());
     ExpectState(true);
     expectSelectorAndItalic();
 
     Close();
     ExpectState(false);
     expectSelectorAndItalic();
-    EXPECT_TRUE(Form->Session().Fonts().Loaded()) << "Close ROM clears nothing";
+    EXPECT_TRUE(Form->Document().Fonts().Loaded()) << "Close ROM clears nothing";
     EXPECT_TRUE(Dialogs->Messages.isEmpty());
     EXPECT_TRUE(Dialogs->Errors.isEmpty());
 }
@@ -141,7 +141,7 @@ TEST_F(WindowTest, OpenDecodesBothSetsAndStartsOnMainAtColumnZero)
 
     int checked = 0;
     for (FontSet set : AllFontSets) {
-        const TBitmap32& bitmap = Form->Session().Fonts().FontBitmap(set);
+        const TBitmap32& bitmap = Form->Document().Fonts().FontBitmap(set);
         ASSERT_EQ(bitmap.Width(), FontSetLayout(set).Width);
         for (int y = 0; y < FontHeight; ++y)
             for (int x = 0; x < bitmap.Width(); ++x, ++checked)
@@ -150,12 +150,12 @@ TEST_F(WindowTest, OpenDecodesBothSetsAndStartsOnMainAtColumnZero)
     }
     EXPECT_EQ(checked, (392 + 368) * 7);
 
-    EXPECT_EQ(Form->Session().ActiveFontSet(), FontSet::Main);
-    EXPECT_EQ(Form->Session().CurPos(), 0);
+    EXPECT_EQ(Form->Document().ActiveFontSet(), FontSet::Main);
+    EXPECT_EQ(Form->Document().CurPos(), 0);
     EXPECT_EQ(ScrollBar1->value(), 0);
     EXPECT_EQ(ScrollBar1->maximum(), 373);  // Main, italic view
-    EXPECT_EQ(Form->Session().WorkStrip().Width(), 383);
-    EXPECT_FALSE(Form->Session().FontModified());
+    EXPECT_EQ(Form->Document().WorkStrip().Width(), 383);
+    EXPECT_FALSE(Form->Document().Modified());
     ExpectOverviewMatchesState();
     ExpectEditBoxMatchesState();
 }
@@ -169,7 +169,7 @@ TEST_F(WindowTest, CancelledOpenDialogChangesNothing)
     EXPECT_EQ(Dialogs->Requests.size(), 1u);
     ExpectState(false);
     ExpectSameEditor(before, Snapshot());
-    EXPECT_FALSE(Form->Session().Fonts().Loaded());
+    EXPECT_FALSE(Form->Document().Fonts().Loaded());
     EXPECT_TRUE(Dialogs->Messages.isEmpty());
     EXPECT_TRUE(Dialogs->Errors.isEmpty());
 }
@@ -215,7 +215,7 @@ TEST_P(RefusedOpenTest, StaysInNoRomStateWithTheFontsOfTheLastGoodFile)
     OpenGoodRom();
     // Leave Yellow selected: a refused open must not touch the selector.
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
-    ASSERT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
+    ASSERT_EQ(Form->Document().ActiveFontSet(), FontSet::Yellow);
     CloseRom();
     const TEditorSnapshot before = Snapshot();
 
@@ -229,7 +229,7 @@ TEST_P(RefusedOpenTest, StaysInNoRomStateWithTheFontsOfTheLastGoodFile)
     EXPECT_TRUE(before.YellowFont == after.YellowFont);
     EXPECT_TRUE(before.WorkStrip == after.WorkStrip);
     EXPECT_TRUE(before.RomImage == after.RomImage);
-    EXPECT_EQ(Form->Session().Fonts().FontOffset(FontSet::Main), Release->MainFontOffset);
+    EXPECT_EQ(Form->Document().Fonts().FontOffset(FontSet::Main), Release->MainFontOffset);
     EXPECT_EQ(after.SelectorIndex, 1);
     EXPECT_EQ(after.ActiveFontSet, 1);
     if (GetParam().WrongRom) {
@@ -259,7 +259,7 @@ TEST_F(WindowTest, ReopenAfterChoosingYellowShowsMain)
     OpenGoodRom();
     QTest::keyClick(FontSetCombobox, Qt::Key_Down);
     ASSERT_EQ(FontSetCombobox->currentText(), QStringLiteral("Yellow"));
-    ASSERT_EQ(Form->Session().ActiveFontSet(), FontSet::Yellow);
+    ASSERT_EQ(Form->Document().ActiveFontSet(), FontSet::Yellow);
     CloseRom();
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Yellow")) << "Close ROM keeps the selector";
 
@@ -267,9 +267,9 @@ TEST_F(WindowTest, ReopenAfterChoosingYellowShowsMain)
     ExpectState(true);
     EXPECT_EQ(FontSetCombobox->currentIndex(), 0);
     EXPECT_EQ(FontSetCombobox->currentText(), QStringLiteral("Main"));
-    EXPECT_EQ(Form->Session().ActiveFontSet(), FontSet::Main);
-    EXPECT_EQ(Form->Session().WorkStrip().Width(), 383);
-    EXPECT_EQ(Form->Session().StripBackColor(), FontSetLayout(FontSet::Main).BackColor);
+    EXPECT_EQ(Form->Document().ActiveFontSet(), FontSet::Main);
+    EXPECT_EQ(Form->Document().WorkStrip().Width(), 383);
+    EXPECT_EQ(Form->Document().StripBackColor(), FontSetLayout(FontSet::Main).BackColor);
     EXPECT_EQ(ScrollBar1->maximum(), 373);
 }
 
@@ -283,12 +283,12 @@ TEST_F(WindowTest, ReopenKeepsTheUprightView)
 
     ExpectState(true);
     EXPECT_FALSE(CheckBox1->isChecked());
-    EXPECT_FALSE(Form->Session().ItalicMode());
-    EXPECT_EQ(Form->Session().WorkStrip().Width(), 382);
+    EXPECT_FALSE(Form->Document().ItalicMode());
+    EXPECT_EQ(Form->Document().WorkStrip().Width(), 382);
     EXPECT_EQ(ScrollBar1->maximum(), 372);
     // Upright: strip column x is font column x + 7 in every row.
     for (int y = 0; y < FontHeight; ++y)
-        EXPECT_EQ(Form->Session().WorkStrip().Pixel(0, y), Form->Session().Fonts().FontBitmap(FontSet::Main).Pixel(7, y)) << "row " << y;
+        EXPECT_EQ(Form->Document().WorkStrip().Pixel(0, y), Form->Document().Fonts().FontBitmap(FontSet::Main).Pixel(7, y)) << "row " << y;
 }
 
 // ---- Save ROM -------------------------------------------------------------------
@@ -307,7 +307,7 @@ TEST_P(UneditedSaveTest, WritesTheOpenedFileByteForByte)
     const std::vector<std::uint8_t> rom = MakeRom(GetParam().Release(), DefaultRomSize, 77, GetParam().Fill);
     const QString opened = WriteTempFile(QStringLiteral("in.rom"), rom);
     OpenRom(opened);
-    ASSERT_TRUE(Form->Session().Fonts().Loaded());
+    ASSERT_TRUE(Form->Document().Fonts().Loaded());
 
     const QString saved = TempPath(QStringLiteral("out.rom"));
     SaveRomAs(saved);
@@ -341,7 +341,7 @@ TEST_F(WindowTest, SaveOverTheOpenedFileReplacesIt)
     const std::vector<std::uint8_t> expected = WithFontPixels(RomBytes, *Release, {{FontSet::Main, 11, 2, code}});
     ASSERT_FALSE(expected == RomBytes);
     EXPECT_TRUE(ReadFile(RomPath) == expected);
-    EXPECT_TRUE(Form->Session().FontModified()) << "Save ROM does not touch FontModified";
+    EXPECT_FALSE(Form->Document().Modified()) << "Save ROM saves the document";
 }
 
 // A copier's interleaved dump opens, and is saved as the same kind of file:
@@ -353,10 +353,10 @@ TEST_F(WindowTest, InterleavedDumpOpensAndSavesInItsOwnLayout)
     const std::vector<std::uint8_t> dump = MakeCopierDump(plain, 99);
     const QString path = WriteTempFile(QStringLiteral("dump.smd"), dump);
     OpenRom(path);
-    ASSERT_TRUE(Form->Session().Editing()) << Dialogs->Messages.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(Form->Document().Editing()) << Dialogs->Messages.join(QLatin1Char(' ')).toStdString();
     TFontData fromPlain;
     ASSERT_EQ(LoadFontFromImage(fromPlain, plain).Outcome, TLoadOutcome::Loaded);
-    EXPECT_TRUE(Form->Session().Fonts().FontBitmap(FontSet::Main) == fromPlain.FontBitmap(FontSet::Main));
+    EXPECT_TRUE(Form->Document().Fonts().FontBitmap(FontSet::Main) == fromPlain.FontBitmap(FontSet::Main));
 
     ToggleItalic();  // upright: strip column x is font column x + 7
     const int code = FontNibble(plain, *Release, FontSet::Main, 7 + 4, 2) == 3 ? 7 : 3;
@@ -411,7 +411,7 @@ TEST_F(WindowTest, SaveThatCannotBeWrittenShowsAnErrorAndWritesNothing)
 TEST_F(WindowTest, PalettePanelSetsThePenColor)
 {
     OpenGoodRom();
-    ASSERT_EQ(Form->Session().PenColor(), 0u);
+    ASSERT_EQ(Form->Tool().PenColor(), 0u);
     struct Case {
         int Panel;  // index 0..9 for Panel1..Panel10
         TColor32 Expected;
@@ -426,7 +426,7 @@ TEST_F(WindowTest, PalettePanelSetsThePenColor)
         SCOPED_TRACE("Panel" + std::to_string(c.Panel + 1));
         const TEditorSnapshot before = Snapshot();
         PickPen(c.Panel);
-        EXPECT_EQ(Form->Session().PenColor(), c.Expected);
+        EXPECT_EQ(Form->Tool().PenColor(), c.Expected);
         EXPECT_EQ(Panels[std::size_t(c.Panel)]->geometry(), QRect(c.Panel * 50, 356, 50, 50));
         TEditorSnapshot after = Snapshot();
         after.PenColor = before.PenColor;

@@ -1,9 +1,9 @@
 // A bounded run of the seeded random editing session (tests/longrun) driven
-// through the session's operations: thousands of strokes, clicks, scrolls,
-// set switches, italic toggles, undos and redos, imports, exports, saves and
-// reopens, each checked against the plain model, with the views redrawn from
-// the session's signals checked against a fresh drawing. The standalone
-// qfe-longrun runs the same session for minutes.
+// through the edit-box tool's and the document's operations: thousands of
+// strokes, clicks, scrolls, set switches, italic toggles, undos and redos,
+// imports, exports, saves and reopens, each checked against the plain
+// model, with the views redrawn from the signals checked against a fresh
+// drawing. The standalone qfe-longrun runs the same session for minutes.
 #include "longrun/SessionRunDriver.h"
 
 #include <QTemporaryDir>

@@ -1,88 +1,83 @@
-#include "editor/Editing.h"
+// TStroke: the pixels one step changed, in font coordinates.
 #include "editor/Stroke.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TBitmap32 Strip()
+TBitmap32 Pixels()
 {
-    TBitmap32 strip(12, 7);
+    TBitmap32 pixels(12, 7);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 12; ++x)
-            strip.SetPixel(x, y, Color32(std::uint8_t(x * 10), std::uint8_t(y * 20), 7));
-    return strip;
+            pixels.SetPixel(x, y, Color32(std::uint8_t(x * 10), std::uint8_t(y * 20), 7));
+    return pixels;
 }
 
 // Paints (x, y) with `pen` the way the editor does: note the change, then write.
-void Paint(TBitmap32& strip, TStroke& stroke, int x, int y, TColor32 pen)
+void Paint(TBitmap32& pixels, TStroke& stroke, int x, int y, TColor32 pen)
 {
-    stroke.Record(x, y, strip.Pixel(x, y), pen);
-    strip.SetPixel(x, y, pen);
+    stroke.Record(x, y, pixels.Pixel(x, y), pen);
+    pixels.SetPixel(x, y, pen);
 }
 
 } // namespace
 
 TEST(Stroke, UndoRestoresEveryPixelAndRedoRepaintsIt)
 {
-    const TBitmap32 original = Strip();
-    TBitmap32 strip = original;
+    const TBitmap32 original = Pixels();
+    TBitmap32 pixels = original;
     TStroke stroke;
     const TColor32 pen = Color32(0, 0, 255);
     // A drag that crosses one pixel twice and paints a second colour over it.
-    Paint(strip, stroke, 3, 2, pen);
-    Paint(strip, stroke, 4, 2, pen);
-    Paint(strip, stroke, 3, 2, Color32(1, 2, 3));
-    const TBitmap32 painted = strip;
+    Paint(pixels, stroke, 3, 2, pen);
+    Paint(pixels, stroke, 4, 2, pen);
+    Paint(pixels, stroke, 3, 2, Color32(1, 2, 3));
+    const TBitmap32 painted = pixels;
 
     ASSERT_FALSE(stroke.Empty());
     EXPECT_EQ(stroke.Changes().size(), 2u);  // (3,2) is recorded once
-    stroke.Undo(strip);
-    EXPECT_EQ(strip, original);
-    stroke.Redo(strip);
-    EXPECT_EQ(strip, painted);
+    stroke.Undo(pixels);
+    EXPECT_EQ(pixels, original);
+    stroke.Redo(pixels);
+    EXPECT_EQ(pixels, painted);
 }
 
 TEST(Stroke, PaintingAPixelWithItsOwnColorIsNoStep)
 {
-    TBitmap32 strip = Strip();
+    TBitmap32 pixels = Pixels();
     TStroke stroke;
-    Paint(strip, stroke, 5, 5, strip.Pixel(5, 5));
+    Paint(pixels, stroke, 5, 5, pixels.Pixel(5, 5));
     EXPECT_TRUE(stroke.Empty());
     EXPECT_TRUE(stroke.Changes().empty());
 }
 
 TEST(Stroke, PaintingAPixelBackToItsStartIsNoStep)
 {
-    TBitmap32 strip = Strip();
-    const TColor32 start = strip.Pixel(1, 1);
+    TBitmap32 pixels = Pixels();
+    const TColor32 start = pixels.Pixel(1, 1);
     TStroke stroke;
-    Paint(strip, stroke, 1, 1, Color32(9, 9, 9));
-    Paint(strip, stroke, 1, 1, start);
+    Paint(pixels, stroke, 1, 1, Color32(9, 9, 9));
+    Paint(pixels, stroke, 1, 1, start);
     EXPECT_TRUE(stroke.Empty());
 }
 
-TEST(Stroke, PaintingTheHoverCellRecordsItAtTheEditWindowsColumn)
+TEST(Stroke, UndoAndRedoLeavePixelsPastTheBitmapAlone)
 {
-    TEditorState ed;
-    ed.WorkStrip = Strip();
-    const TBitmap32 original = ed.WorkStrip;
-    ed.CurPos = 2;
-    ed.HoverX = 3;
-    ed.HoverY = 4;
-    ed.PenColor = Color32(0, 0, 255);
+    // A stroke recorded on a wider set put onto a narrower bitmap: the
+    // pixels inside change, none is written past the edge.
     TStroke stroke;
-    ASSERT_TRUE(PaintHoverCell(ed, &stroke));
-    ASSERT_EQ(stroke.Changes().size(), 1u);
-    EXPECT_EQ(stroke.Changes()[0].X, 5);
-    EXPECT_EQ(stroke.Changes()[0].Y, 4);
-    EXPECT_EQ(ed.WorkStrip.Pixel(5, 4), ed.PenColor);
-    stroke.Undo(ed.WorkStrip);
-    EXPECT_EQ(ed.WorkStrip, original);
-
-    // No hover cell: nothing written, nothing recorded.
-    ed.HoverX = ed.HoverY = -1;
-    TStroke none;
-    EXPECT_FALSE(PaintHoverCell(ed, &none));
-    EXPECT_TRUE(none.Changes().empty());
+    stroke.Record(2, 1, Color32(1, 1, 1), Color32(2, 2, 2));
+    stroke.Record(20, 1, Color32(1, 1, 1), Color32(2, 2, 2));
+    stroke.Record(3, 9, Color32(1, 1, 1), Color32(2, 2, 2));
+    TBitmap32 narrow(12, 7);
+    narrow.Clear(Color32(1, 1, 1));
+    stroke.Redo(narrow);
+    TBitmap32 expected(12, 7);
+    expected.Clear(Color32(1, 1, 1));
+    expected.SetPixel(2, 1, Color32(2, 2, 2));
+    EXPECT_EQ(narrow, expected);
+    stroke.Undo(narrow);
+    expected.SetPixel(2, 1, Color32(1, 1, 1));
+    EXPECT_EQ(narrow, expected);
 }

@@ -1,8 +1,7 @@
 // The strip overview with its cursor window, the magnified edit box, and the
 // mapping from a pointer position to an edit cell.
-#include "editor/Editing.h"
 #include "editor/Views.h"
-#include "fontdata/RomImage.h"
+#include "editor/WorkStrip.h"
 #include "support/ViewOracle.h"
 
 #include <gtest/gtest.h>
@@ -36,24 +35,21 @@ class Views : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fonts.FontBitmap(FontSet::Main) = NoiseBitmap(392, 7, 1);
-        ed.ItalicMode = true;
-        BuildStripFor(ed, fonts, FontSet::Main);
-        ASSERT_EQ(ed.WorkStrip.Width(), 383);
+        BuildWorkStrip(NoiseBitmap(392, 7, 1), FontSet::Main, true, strip);
+        ASSERT_EQ(strip.Width(), 383);
     }
     void Overview(int curPos)
     {
         buffer.SetSize(500, 21);
-        RenderOverview(ed.WorkStrip, curPos, ed.StripBackColor, cursorStrip, buffer, 500, 21);
+        RenderOverview(strip, curPos, MainBack, cursorStrip, buffer, 500, 21);
     }
     // What overview column c (0..166) shows, from the strip directly.
     TColor32 OverviewColumn(int curPos, int c, int row) const
     {
-        return ExpectedOverviewColumn(ed.WorkStrip, curPos, MainBack, c, row);
+        return ExpectedOverviewColumn(strip, curPos, MainBack, c, row);
     }
 
-    TFontData fonts;
-    TEditorState ed;
+    TBitmap32 strip;
     TBitmap32 cursorStrip{CursorStripWidth, FontHeight};
     TBitmap32 buffer;
 };
@@ -80,7 +76,7 @@ TEST_F(Views, CursorWindowCoversScreenColumns249To278)
         Overview(curPos);
         for (int y = 0; y < 21; ++y) {
             for (int x = 249; x <= 278; ++x)
-                ASSERT_EQ(buffer.Pixel(x, y), Tinted(ed.WorkStrip.Pixel(curPos + (x - 249) / 3, y / 3)))
+                ASSERT_EQ(buffer.Pixel(x, y), Tinted(strip.Pixel(curPos + (x - 249) / 3, y / 3)))
                     << "curPos " << curPos << " screen " << x << "," << y;
             // Just outside the window the colours are untinted.
             EXPECT_EQ(buffer.Pixel(279, y), OverviewColumn(curPos, 93, y / 3));
@@ -95,7 +91,7 @@ TEST_F(Views, OverviewAtStartShowsBackgroundLeftOfTheWindow)
     for (int y = 0; y < 21; ++y) {
         for (int x = 0; x <= 248; ++x)
             ASSERT_EQ(buffer.Pixel(x, y), MainBack) << x << "," << y;
-        EXPECT_EQ(buffer.Pixel(279, y), ed.WorkStrip.Pixel(10, y / 3));
+        EXPECT_EQ(buffer.Pixel(279, y), strip.Pixel(10, y / 3));
     }
 }
 
@@ -110,7 +106,7 @@ TEST_F(Views, OverviewAtEndShowsBackgroundRightOfTheWindow)
     for (int y = 0; y < 21; ++y) {
         for (int x = 279; x < 500; ++x)
             ASSERT_EQ(buffer.Pixel(x, y), MainBack) << x << "," << y;
-        EXPECT_EQ(buffer.Pixel(278, y), Tinted(ed.WorkStrip.Pixel(382, y / 3)));
+        EXPECT_EQ(buffer.Pixel(278, y), Tinted(strip.Pixel(382, y / 3)));
     }
 }
 
@@ -118,10 +114,10 @@ TEST_F(Views, LastOverviewColumnIsTwoPixelsWide)
 {
     Overview(200);
     for (int y = 0; y < 21; ++y) {
-        const TColor32 last = ed.WorkStrip.Pixel(200 + 83, y / 3);
+        const TColor32 last = strip.Pixel(200 + 83, y / 3);
         EXPECT_EQ(buffer.Pixel(498, y), last);
         EXPECT_EQ(buffer.Pixel(499, y), last);
-        EXPECT_EQ(buffer.Pixel(497, y), ed.WorkStrip.Pixel(200 + 82, y / 3));
+        EXPECT_EQ(buffer.Pixel(497, y), strip.Pixel(200 + 82, y / 3));
     }
 }
 
@@ -129,7 +125,7 @@ TEST_F(Views, OverviewLeavesTheBufferBeyondTheBoxAlone)
 {
     const TBitmap32 before = NoiseBitmap(520, 30, 2);
     buffer = before;
-    RenderOverview(ed.WorkStrip, 10, ed.StripBackColor, cursorStrip, buffer, 500, 21);
+    RenderOverview(strip, 10, MainBack, cursorStrip, buffer, 500, 21);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 520; ++x)
             if (x >= 500 || y >= 21)
@@ -155,8 +151,8 @@ TEST_P(EditBox, CellsOfFiftyColumnsAndFixedRows)
     const int rowStarts[] = {0, 43, 86, 129, 172, 215, 258, 300};
     const TColor32 pen = Color32(12, 34, 56, 0);
     buffer.SetSize(500, 300);
-    RenderEditBox(ed.WorkStrip, c.CurPos, c.HoverX, c.HoverY, pen, buffer, 500, 300);
-    const TBitmap32 strip = ed.WorkStrip;
+    const TBitmap32 before = strip;
+    RenderEditBox(strip, c.CurPos, c.HoverX, c.HoverY, pen, buffer, 500, 300);
     const bool preview = c.HoverX != -1 && c.HoverY != -1;
     int penPixels = 0;
     for (int row = 0; row < 7; ++row)
@@ -168,7 +164,7 @@ TEST_P(EditBox, CellsOfFiftyColumnsAndFixedRows)
                 ASSERT_EQ(buffer.Pixel(x, y), hover ? pen : strip.Pixel(c.CurPos + col, row)) << x << "," << y;
             }
     EXPECT_EQ(penPixels, preview ? 50 * (rowStarts[c.HoverY + 1] - rowStarts[c.HoverY]) : 0);
-    EXPECT_TRUE(ed.WorkStrip == strip) << "the preview must not reach the strip";
+    EXPECT_TRUE(strip == before) << "the preview must not reach the strip";
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, EditBox,

@@ -1,13 +1,19 @@
 // The work strip: geometry of both sets in both views, where each font pixel
-// lands, and what an apply writes back into the font set.
-#include "editor/Editing.h"
+// lands, and the way back from a strip cell to its font pixel, which is
+// where painting writes.
+#include "editor/Document.h"
+#include "editor/EditBoxTool.h"
 #include "editor/WorkStrip.h"
+#include "fontdata/Palette.h"
 #include "fontdata/RomImage.h"
+#include "support/RomFactory.h"
+
+#include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,15 +34,24 @@ void FillUnique(TFontData& fonts)
     }
 }
 
-void FillNoise(TFontData& fonts, std::uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    for (FontSet set : AllFontSets) {
-        TBitmap32& bmp = fonts.FontBitmap(set);
-        for (int i = 0; i < bmp.Width() * bmp.Height(); ++i)
-            bmp.Bits()[i] = TColor32(rng());
+// A document with a generated ROM open, in `set` and the `italic` view.
+class TOpenDocument {
+public:
+    TOpenDocument(FontSet set, bool italic)
+    {
+        EXPECT_TRUE(dir_.isValid());
+        const QString rom = dir_.filePath(QStringLiteral("game.rom"));
+        WriteBytes(rom.toStdString(), MakeRom(ReleaseMK(), DefaultRomSize, 5));
+        EXPECT_EQ(Doc.OpenRom(rom), TLoadOutcome::Loaded);
+        Doc.SelectFontSet(set);
+        Doc.SetItalic(italic);
     }
-}
+
+    TDocument Doc;
+
+private:
+    QTemporaryDir dir_;
+};
 
 struct TGeometryCase {
     const char* Name;
@@ -78,21 +93,18 @@ int FontColumnAt(const TGeometryCase& g, int x, int y)
 class StripGeometry : public ::testing::TestWithParam<TGeometryCase> {
 protected:
     TFontData fonts;
-    TEditorState ed;
+    TBitmap32 strip;
 };
 
 TEST_P(StripGeometry, SizeBackgroundScrollAndContent)
 {
     const TGeometryCase& g = GetParam();
     FillUnique(fonts);
-    ed.ItalicMode = g.Italic;
-    BuildStripFor(ed, fonts, g.Set);
+    BuildWorkStrip(fonts.FontBitmap(g.Set), g.Set, g.Italic, strip);
 
     EXPECT_EQ(StripWidth(g.Set, g.Italic), g.Width);
-    ASSERT_EQ(ed.WorkStrip.Width(), g.Width);
-    ASSERT_EQ(ed.WorkStrip.Height(), 7);
-    EXPECT_EQ(CurPosMax(ed), g.ScrollMax);
-    EXPECT_EQ(ed.StripBackColor, g.Back);
+    ASSERT_EQ(strip.Width(), g.Width);
+    ASSERT_EQ(strip.Height(), 7);
 
     const TBitmap32& font = g.Yellow ? fonts.FontBitmap(FontSet::Yellow) : fonts.FontBitmap(FontSet::Main);
     int margins = 0;
@@ -101,56 +113,52 @@ TEST_P(StripGeometry, SizeBackgroundScrollAndContent)
             const int column = FontColumnAt(g, x, y);
             if (column < 0) {
                 ++margins;
-                ASSERT_EQ(ed.WorkStrip.Pixel(x, y), g.Back) << "margin " << x << "," << y;
+                ASSERT_EQ(strip.Pixel(x, y), g.Back) << "margin " << x << "," << y;
             } else {
-                ASSERT_EQ(ed.WorkStrip.Pixel(x, y), font.Pixel(column, y)) << "strip " << x << "," << y;
+                ASSERT_EQ(strip.Pixel(x, y), font.Pixel(column, y)) << "strip " << x << "," << y;
             }
         }
     EXPECT_EQ(margins, int(g.Margins.size()));
     for (const auto& [x, y] : g.Margins)
         EXPECT_EQ(FontColumnAt(g, x, y), -1) << x << "," << y;
+
+    // The document shows the same strip and scrolls it as far as its last
+    // ten columns.
+    TOpenDocument open(g.Set, g.Italic);
+    const TDocument& doc = open.Doc;
+    EXPECT_EQ(doc.WorkStrip().Width(), g.Width);
+    EXPECT_EQ(doc.CurPosMax(), g.ScrollMax);
+    EXPECT_EQ(doc.StripBackColor(), g.Back);
 }
 
-TEST_P(StripGeometry, BuildThenApplyChangesNoFontPixel)
+// The way from a strip pixel to its font pixel (where painting writes) and
+// back (where the strip shows it) are one mapping: every font pixel the
+// view holds is shown by exactly one strip pixel, and the margins show none.
+TEST_P(StripGeometry, StripAndFontColumnsMapBothWays)
 {
     const TGeometryCase& g = GetParam();
-    FillNoise(fonts, 17);
-    const TBitmap32 main = fonts.FontBitmap(FontSet::Main), yellow = fonts.FontBitmap(FontSet::Yellow);
-    ed.ItalicMode = g.Italic;
-    BuildStripFor(ed, fonts, g.Set);
-    ApplyStripTo(ed, fonts, g.Set);
-    EXPECT_TRUE(fonts.FontBitmap(FontSet::Main) == main);
-    EXPECT_TRUE(fonts.FontBitmap(FontSet::Yellow) == yellow);
-}
-
-TEST_P(StripGeometry, ApplyWritesExactlyTheHeldColumns)
-{
-    const TGeometryCase& g = GetParam();
-    FillNoise(fonts, 18);
-    const TBitmap32 main = fonts.FontBitmap(FontSet::Main), yellow = fonts.FontBitmap(FontSet::Yellow);
-    ed.ItalicMode = g.Italic;
-    BuildStripFor(ed, fonts, g.Set);
-    const TColor32 paint = Color32(1, 2, 3, 4);
-    ed.WorkStrip.Clear(paint);
-    ApplyStripTo(ed, fonts, g.Set);
-
-    const TBitmap32& before = g.Yellow ? yellow : main;
-    const TBitmap32& after = g.Yellow ? fonts.FontBitmap(FontSet::Yellow) : fonts.FontBitmap(FontSet::Main);
-    EXPECT_TRUE((g.Yellow ? fonts.FontBitmap(FontSet::Main) : fonts.FontBitmap(FontSet::Yellow)) == (g.Yellow ? main : yellow))
-        << "the other set was written";
-    int written = 0;
-    for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < after.Width(); ++x) {
-            const bool editable = x >= 7 && x <= g.LastEditable;
-            const bool heldInView = !(g.Italic && y < 4 && x == g.LastEditable);
+    int held = 0;
+    for (int y = 0; y < 7; ++y) {
+        for (int x = -2; x < g.Width + 2; ++x) {
+            const int column = x >= 0 && x < g.Width ? FontColumnAt(g, x, y) : -1;
+            ASSERT_EQ(FontColumnOfStrip(g.Set, g.Italic, x, y), column) << "strip " << x << "," << y;
+            ASSERT_EQ(StripHoldsFontPixel(g.Set, g.Italic, x, y), column >= 0) << "strip " << x << "," << y;
+        }
+        const int width = g.Yellow ? 368 : 392;
+        for (int column = 0; column < width; ++column) {
+            const bool editable = column >= 7 && column <= g.LastEditable;
+            const bool heldInView = !(g.Italic && y < 4 && column == g.LastEditable);
+            const int x = StripColumnOf(g.Set, g.Italic, column, y);
             if (editable && heldInView) {
-                ++written;
-                ASSERT_EQ(after.Pixel(x, y), paint) << x << "," << y;
+                ++held;
+                ASSERT_GE(x, 0) << "font " << column << "," << y;
+                ASSERT_EQ(FontColumnOfStrip(g.Set, g.Italic, x, y), column) << "font " << column << "," << y;
             } else {
-                ASSERT_EQ(after.Pixel(x, y), before.Pixel(x, y)) << "not editable here: " << x << "," << y;
+                ASSERT_EQ(x, -1) << "not editable here: " << column << "," << y;
             }
         }
-    EXPECT_EQ(written, 7 * (g.LastEditable - 6) - (g.Italic ? 4 : 0));
+    }
+    EXPECT_EQ(held, 7 * (g.LastEditable - 6) - (g.Italic ? 4 : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkStrip, StripGeometry, ::testing::ValuesIn(kGeometry),
@@ -160,11 +168,9 @@ TEST(WorkStrip, MainItalicPlacesFontColumn100)
 {
     TFontData fonts;
     FillUnique(fonts);
-    TEditorState ed;
-    ed.ItalicMode = true;
-    BuildStripFor(ed, fonts, FontSet::Main);
     const TBitmap32& font = fonts.FontBitmap(FontSet::Main);
-    const TBitmap32& strip = ed.WorkStrip;
+    TBitmap32 strip;
+    BuildWorkStrip(font, FontSet::Main, true, strip);
     EXPECT_EQ(strip.Pixel(95, 0), font.Pixel(100, 0));
     EXPECT_EQ(strip.Pixel(95, 1), font.Pixel(100, 1));
     EXPECT_EQ(strip.Pixel(94, 2), font.Pixel(100, 2));
@@ -174,10 +180,9 @@ TEST(WorkStrip, MainItalicPlacesFontColumn100)
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{0, 2}, std::pair{382, 3}, std::pair{382, 6}})
         EXPECT_EQ(strip.Pixel(x, y), Color32(232, 228, 232)) << x << "," << y;
 
-    ed.ItalicMode = false;
-    BuildStripFor(ed, fonts, FontSet::Main);
+    BuildWorkStrip(font, FontSet::Main, false, strip);
     for (int y = 0; y < 7; ++y)
-        EXPECT_EQ(ed.WorkStrip.Pixel(93, y), font.Pixel(100, y)) << "upright row " << y;
+        EXPECT_EQ(strip.Pixel(93, y), font.Pixel(100, y)) << "upright row " << y;
 }
 
 struct TPaintCase {
@@ -204,92 +209,103 @@ const TPaintCase kPaint[] = {
     {"YellowItalicMarginRow2", FontSet::Yellow, true, 350, 9, 2, -1},
 };
 
-class PaintAndApply : public ::testing::TestWithParam<TPaintCase> {};
+class PaintThroughTheStrip : public ::testing::TestWithParam<TPaintCase> {};
 
-TEST_P(PaintAndApply, ReachesOnlyItsFontPixel)
+TEST_P(PaintThroughTheStrip, ReachesOnlyItsFontPixel)
 {
     const TPaintCase& c = GetParam();
-    TFontData fonts;
-    FillNoise(fonts, 5);
-    TEditorState ed;
-    ed.ItalicMode = c.Italic;
-    BuildStripFor(ed, fonts, c.Set);
-    const TBitmap32 main = fonts.FontBitmap(FontSet::Main), yellow = fonts.FontBitmap(FontSet::Yellow);
+    TOpenDocument open(c.Set, c.Italic);
+    TDocument& doc = open.Doc;
+    doc.ScrollTo(c.CurPos);
+    ASSERT_EQ(doc.CurPos(), c.CurPos);
+    const TBitmap32 main = doc.Pixels(FontSet::Main), yellow = doc.Pixels(FontSet::Yellow);
+    const TBitmap32& before = c.Set == FontSet::Main ? main : yellow;
+    const TColor32 pen = Color32(0, 0, 0, 0);  // no pixel of a generated ROM is transparent
 
-    ed.CurPos = c.CurPos;
-    ed.HoverX = c.HoverX;
-    ed.HoverY = c.HoverY;
-    ed.PenColor = Color32(0, 0, 0, 0);
-    ASSERT_TRUE(PaintHoverCell(ed));
-    ASSERT_EQ(ed.WorkStrip.Pixel(c.CurPos + c.HoverX, c.HoverY), 0u);
-    ApplyStripTo(ed, fonts, c.Set);
+    EXPECT_EQ(doc.FontColumnOfCell(c.HoverX, c.HoverY), c.FontX);
+    EXPECT_EQ(doc.CellHoldsFontPixel(c.HoverX, c.HoverY), c.FontX >= 0);
+    EXPECT_EQ(doc.Paint(c.HoverX, c.HoverY, pen), c.FontX >= 0);
 
-    TBitmap32 expected = c.Set == FontSet::Main ? main : yellow;
+    TBitmap32 expected = before;
     if (c.FontX >= 0)
-        expected.SetPixel(c.FontX, c.HoverY, 0);
-    EXPECT_TRUE(fonts.FontBitmap(c.Set) == expected);
-    EXPECT_TRUE(fonts.FontBitmap(c.Set == FontSet::Main ? FontSet::Yellow : FontSet::Main) == (c.Set == FontSet::Main ? yellow : main));
+        expected.SetPixel(c.FontX, c.HoverY, pen);
+    EXPECT_TRUE(doc.Pixels(c.Set) == expected);
+    EXPECT_TRUE(doc.Pixels(c.Set == FontSet::Main ? FontSet::Yellow : FontSet::Main)
+                == (c.Set == FontSet::Main ? yellow : main))
+        << "the other set was written";
+    // The strip shows the pixel painted; a margin shows the background.
+    EXPECT_EQ(doc.WorkStrip().Pixel(c.CurPos + c.HoverX, c.HoverY),
+              c.FontX < 0 ? FontSetLayout(c.Set).BackColor : pen);
 
-    // The next build shows the font again: margin paint is gone.
-    BuildStripFor(ed, fonts, c.Set);
+    // The step holds the font pixel: its undo puts the set back.
+    EXPECT_EQ(doc.History()->count(), c.FontX >= 0 ? 1 : 0);
     if (c.FontX < 0)
-        EXPECT_EQ(ed.WorkStrip.Pixel(c.CurPos + c.HoverX, c.HoverY), c.Set == FontSet::Main ? MainBack : YellowBack);
-    else
-        EXPECT_EQ(ed.WorkStrip.Pixel(c.CurPos + c.HoverX, c.HoverY), 0u);
+        return;
+    doc.ScrollTo(0);
+    doc.Undo();
+    EXPECT_TRUE(doc.Pixels(c.Set) == before);
+    EXPECT_EQ(doc.CurPos(), c.CurPos) << "the undo brings the edit window back";
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkStrip, PaintAndApply, ::testing::ValuesIn(kPaint),
+INSTANTIATE_TEST_SUITE_P(WorkStrip, PaintThroughTheStrip, ::testing::ValuesIn(kPaint),
                          [](const ::testing::TestParamInfo<TPaintCase>& info) { return std::string(info.param.Name); });
 
 TEST(WorkStrip, PaintOnEveryItalicMarginReachesNoFontPixel)
 {
-    TFontData fonts;
-    FillNoise(fonts, 6);
-    const TBitmap32 main = fonts.FontBitmap(FontSet::Main);
-    TEditorState ed;
-    ed.ItalicMode = true;
-    BuildStripFor(ed, fonts, FontSet::Main);
-    for (const auto& [x, y] : kMainItalicMargins)
-        ed.WorkStrip.SetPixel(x, y, Color32(9, 9, 9));
-    ApplyStripTo(ed, fonts, FontSet::Main);
-    EXPECT_TRUE(fonts.FontBitmap(FontSet::Main) == main);
-}
-
-TEST(Editing, PaintWithoutHoverCellWritesNothingButMarksModified)
-{
-    TFontData fonts;
-    FillNoise(fonts, 7);
-    const std::pair<int, int> noCell[] = {{-1, -1}, {-1, 3}, {4, -1}};
-    for (const auto& [hx, hy] : noCell) {
-        TEditorState ed;
-        BuildStripFor(ed, fonts, FontSet::Main);
-        const TBitmap32 strip = ed.WorkStrip;
-        ed.CurPos = 5;
-        ed.HoverX = hx;
-        ed.HoverY = hy;
-        ed.PenColor = Color32(1, 2, 3);
-        ASSERT_FALSE(ed.FontModified);
-        EXPECT_FALSE(PaintHoverCell(ed)) << hx << "," << hy;
-        EXPECT_TRUE(ed.FontModified) << hx << "," << hy;
-        EXPECT_TRUE(ed.WorkStrip == strip) << hx << "," << hy;
+    TOpenDocument open(FontSet::Main, true);
+    TDocument& doc = open.Doc;
+    const TBitmap32 main = doc.Pixels(FontSet::Main);
+    for (const auto& [x, y] : kMainItalicMargins) {
+        doc.ScrollTo(x <= 1 ? 0 : x - 9);
+        EXPECT_FALSE(doc.Paint(x - doc.CurPos(), y, Color32(9, 9, 9))) << x << "," << y;
     }
+    EXPECT_TRUE(doc.Pixels(FontSet::Main) == main);
+    EXPECT_EQ(doc.History()->count(), 0);
+    EXPECT_FALSE(doc.Modified());
 }
 
-TEST(Editing, PaintWritesPenIntoTheWindowCell)
+TEST(WorkStrip, PaintOutsideTheEditWindowWritesNothing)
 {
-    TFontData fonts;
-    FillNoise(fonts, 8);
-    TEditorState ed;
-    BuildStripFor(ed, fonts, FontSet::Yellow);
-    TBitmap32 expected = ed.WorkStrip;
-    ed.CurPos = 40;
-    ed.HoverX = 7;
-    ed.HoverY = 4;
-    ed.PenColor = Color32(199, 196, 166);
-    expected.SetPixel(47, 4, ed.PenColor);
-    EXPECT_TRUE(PaintHoverCell(ed));
-    EXPECT_TRUE(ed.FontModified);
-    EXPECT_TRUE(ed.WorkStrip == expected);
+    TOpenDocument open(FontSet::Main, false);
+    TDocument& doc = open.Doc;
+    doc.ScrollTo(5);
+    const TBitmap32 main = doc.Pixels(FontSet::Main);
+    const std::pair<int, int> noCell[] = {{-1, -1}, {-1, 3}, {4, -1}, {10, 0}, {0, 7}};
+    for (const auto& [column, row] : noCell) {
+        EXPECT_EQ(doc.FontColumnOfCell(column, row), -1) << column << "," << row;
+        EXPECT_FALSE(doc.Paint(column, row, Color32(0, 0, 0, 0))) << column << "," << row;
+    }
+    EXPECT_TRUE(doc.Pixels(FontSet::Main) == main);
+    EXPECT_EQ(doc.History()->count(), 0);
+
+    // Nor does a click of the tool before the pointer was over a cell.
+    TEditBoxTool tool(doc);
+    tool.PickPen(0);
+    tool.PointerClick();
+    tool.PointerMove(4, 4);
+    tool.PointerLeave();
+    tool.PointerClick();
+    EXPECT_TRUE(doc.Pixels(FontSet::Main) == main);
+    EXPECT_FALSE(doc.Modified());
+}
+
+TEST(WorkStrip, ToolWritesThePenIntoTheWindowCell)
+{
+    TOpenDocument open(FontSet::Yellow, true);
+    TDocument& doc = open.Doc;
+    TEditBoxTool tool(doc);
+    doc.ScrollTo(40);
+    // Yellow italic row 4 leans none: strip column 47 is font column 54.
+    const TColor32 was = doc.Pixels(FontSet::Yellow).Pixel(54, 4);
+    tool.PickPen(Palette[0].Color == was ? 1 : 0);
+    const TColor32 pen = tool.PenColor();
+    TBitmap32 expected = doc.Pixels(FontSet::Yellow);
+    expected.SetPixel(54, 4, pen);
+    tool.PointerMove(7, 4);
+    tool.PointerClick();
+    EXPECT_TRUE(doc.Pixels(FontSet::Yellow) == expected);
+    EXPECT_EQ(doc.WorkStrip().Pixel(47, 4), pen);
+    EXPECT_TRUE(doc.Modified());
 }
 
 } // namespace

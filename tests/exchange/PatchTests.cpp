@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -276,6 +277,181 @@ TEST(Patch, FormatOfName)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PatchFormatOfName(QString::fromUtf8(c.Name)), c.Format) << c.Name;
+}
+
+// ---- the BPS applier on patches made by hand --------------------------------
+// Written here from the format description, with their CRCs sealed by zlib,
+// so that each reaches the check it is made for.
+
+// A BPS number: 7 bits a byte, lowest first, the last byte marked by bit 7,
+// one subtracted after each byte that is not the last.
+void PutBpsNumber(Bytes& out, std::uint64_t n)
+{
+    for (;;) {
+        const std::uint8_t x = std::uint8_t(n & 0x7F);
+        n >>= 7;
+        if (n == 0) {
+            out.push_back(std::uint8_t(0x80 | x));
+            return;
+        }
+        out.push_back(x);
+        --n;
+    }
+}
+
+enum : std::uint64_t { kSourceRead = 0, kTargetRead = 1, kSourceCopy = 2, kTargetCopy = 3 };
+
+// An action's number: (length - 1) << 2 | command.
+std::uint64_t Action(std::uint64_t length, std::uint64_t command)
+{
+    return (length - 1) << 2 | command;
+}
+
+// A copy's offset number: |d| << 1, bit 0 set for a negative d.
+std::uint64_t CopyOffset(std::int64_t d)
+{
+    return d < 0 ? std::uint64_t(-d) << 1 | 1 : std::uint64_t(d) << 1;
+}
+
+void PutLE32(Bytes& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+// "BPS1", the sizes, `metadata` bytes of metadata, the body's bytes, then the
+// CRCs of `source`, of `target` and of the patch.
+Bytes HandBps(std::uint64_t sourceSize, std::uint64_t targetSize, const Bytes& body, const Bytes& source,
+              const Bytes& target, std::uint64_t metadata = 0)
+{
+    Bytes patch = {'B', 'P', 'S', '1'};
+    PutBpsNumber(patch, sourceSize);
+    PutBpsNumber(patch, targetSize);
+    PutBpsNumber(patch, metadata);
+    patch.insert(patch.end(), body.begin(), body.end());
+    PutLE32(patch, ZlibCrc(source.data(), source.size()));
+    PutLE32(patch, ZlibCrc(target.data(), target.size()));
+    PutLE32(patch, ZlibCrc(patch.data(), patch.size()));
+    return patch;
+}
+
+// Numbers and literal bytes, in order.
+Bytes Body(std::initializer_list<std::uint64_t> numbers, const Bytes& literal = {})
+{
+    Bytes body;
+    for (const std::uint64_t n : numbers)
+        PutBpsNumber(body, n);
+    body.insert(body.end(), literal.begin(), literal.end());
+    return body;
+}
+
+std::string BpsRefusal(const Bytes& source, const Bytes& patch)
+{
+    try {
+        ApplyBps(source, patch);
+    } catch (const EInputError& e) {
+        return e.what();
+    }
+    return "(applied)";
+}
+
+TEST(Patch, BpsApplierFollowsCopiesAndRunsItsWriterNeverMakes)
+{
+    const Bytes source = Noise(64, 70);
+    // A run: one literal byte, then a target copy of 7 bytes that reads what
+    // it is writing.
+    const Bytes run(8, 'A');
+    Bytes body = Body({Action(1, kTargetRead)}, {'A'});
+    PutBpsNumber(body, Action(7, kTargetCopy));
+    PutBpsNumber(body, CopyOffset(0));
+    EXPECT_TRUE(ApplyBps(source, HandBps(64, 8, body, source, run)) == run);
+
+    // Source copies forward then back: bytes 10-19, then 5-9 (the cursor
+    // stands at 20 after the first).
+    Bytes shuffled(source.begin() + 10, source.begin() + 20);
+    shuffled.insert(shuffled.end(), source.begin() + 5, source.begin() + 10);
+    const Bytes copies = Body({Action(10, kSourceCopy), CopyOffset(10), Action(5, kSourceCopy), CopyOffset(-15)});
+    EXPECT_TRUE(ApplyBps(source, HandBps(64, 15, copies, source, shuffled)) == shuffled);
+
+    // Metadata is skipped; a target longer than the source.
+    Bytes longer = source;
+    longer.insert(longer.end(), {1, 2, 3});
+    const Bytes withMetadata = [&] {
+        Bytes b = {'x', 'm', 'l'};
+        const Bytes actions = Body({Action(64, kSourceRead), Action(3, kTargetRead)}, {1, 2, 3});
+        b.insert(b.end(), actions.begin(), actions.end());
+        return b;
+    }();
+    EXPECT_TRUE(ApplyBps(source, HandBps(64, 67, withMetadata, source, longer, 3)) == longer);
+}
+
+TEST(Patch, BpsApplierRefusesEachFaultWithItsText)
+{
+    const Bytes source = Noise(64, 71);
+    const Bytes some(10, 0x33);
+    auto damaged = [](const std::string& why) { return "The patch is damaged: " + why + "."; };
+    const Bytes good = HandBps(64, 10, Body({Action(10, kSourceRead)}), source, Bytes(source.begin(), source.begin() + 10));
+    ASSERT_EQ(BpsRefusal(source, good), "(applied)");
+    char otherSource[200];
+    std::snprintf(otherSource, sizeof otherSource,
+                  "The patch was made for another ROM image: its source has 64 bytes with CRC32 %08X, this image "
+                  "63 bytes with CRC32 %08X.",
+                  unsigned(ZlibCrc(source.data(), source.size())), unsigned(ZlibCrc(source.data(), 63)));
+
+    const struct {
+        const char* Name;
+        Bytes Source;
+        Bytes Patch;
+        std::string Text;
+    } cases[] = {
+        {"no magic", source, [&] { Bytes b = good; b[3] = '2'; return b; }(), damaged("it does not begin with \"BPS1\"")},
+        {"too short", source, Bytes{'B', 'P', 'S', '1', 0x80, 0x80, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         damaged("it is too short for a BPS patch")},
+        {"its own CRC", source, [&] { Bytes b = good; b[5] ^= 1; return b; }(), damaged("its own CRC32 does not match")},
+        {"another source", Bytes(source.begin(), source.end() - 1), good, otherSource},
+        {"a target past any ROM", source, HandBps(64, std::uint64_t(MaxRomFileSize) + 1, {}, source, some),
+         damaged("its target is larger than any ROM image this editor reads")},
+        {"a target of a terabyte", source, HandBps(64, std::uint64_t(1) << 40, {}, source, some),
+         damaged("its target is larger than any ROM image this editor reads")},
+        {"metadata past its end", source, HandBps(64, 10, {}, source, some, 1000),
+         damaged("its metadata runs past its end")},
+        {"a number too large", source, HandBps(64, 10, Bytes(10, 0x00), source, some), damaged("a number is too large")},
+        {"a header cut inside a number", source, [&] {
+             Bytes p = {'B', 'P', 'S', '1', 0x00, 0x00, 0x00, 0x00};
+             PutLE32(p, ZlibCrc(source.data(), source.size()));
+             PutLE32(p, 0);
+             PutLE32(p, ZlibCrc(p.data(), p.size()));
+             return p;
+         }(), damaged("it ends too early")},
+        {"literal bytes cut short", source, HandBps(64, 10, Body({Action(10, kTargetRead)}, {1, 2, 3}), source, some),
+         damaged("it ends too early")},
+        {"a read past the source's end", source, HandBps(64, 100, Body({Action(100, kSourceRead)}), source, some),
+         damaged("an action reads past the source's end")},
+        {"a write past the target's end", source,
+         HandBps(64, 5, Body({Action(6, kTargetRead)}, {1, 2, 3, 4, 5, 6}), source, some),
+         damaged("an action writes past the target's end")},
+        {"a source copy before the source", source,
+         HandBps(64, 10, Body({Action(10, kSourceCopy), CopyOffset(-1)}), source, some),
+         damaged("a copy reads outside its data")},
+        {"a source copy past its end", source,
+         HandBps(64, 10, Body({Action(10, kSourceCopy), CopyOffset(55)}), source, some),
+         damaged("a copy reads outside its data")},
+        {"a target copy of nothing written", source,
+         HandBps(64, 10, Body({Action(10, kTargetCopy), CopyOffset(0)}), source, some),
+         damaged("a copy reads outside its data")},
+        {"a target copy from where it writes", source, [&] {
+             Bytes body = Body({Action(2, kTargetRead)}, {7, 7});
+             PutBpsNumber(body, Action(8, kTargetCopy));
+             PutBpsNumber(body, CopyOffset(2));
+             return HandBps(64, 10, body, source, some);
+         }(), damaged("a copy reads outside its data")},
+        {"actions ending early", source, HandBps(64, 10, Body({Action(5, kSourceRead)}), source, some),
+         damaged("its actions end before the target does")},
+        {"another target's CRC", source, HandBps(64, 10, Body({Action(10, kSourceRead)}), source, some),
+         damaged("the image it makes does not have the target's CRC32")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BpsRefusal(c.Source, c.Patch), c.Text) << c.Name;
 }
 
 // ---- WritePatch --------------------------------------------------------------

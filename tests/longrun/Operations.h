@@ -2,7 +2,8 @@
 // the window run (WindowRunDriver.h) and the session fuzzer
 // (fuzz/fuzz_session.cpp) make, in one table: each row says how its
 // operands are drawn from a source of numbers (a seeded generator, or the
-// fuzzer's input bytes), what it does to the session, to the model, and
+// fuzzer's input bytes), what it does to the editor (the edit-box tool and
+// the document under it), to the model, and
 // which of a hand's events on the window's controls make it. A new editing
 // operation is one new row here; the drivers only group rows (a click is a
 // move, a press and a release) and add their own commands (save, export,
@@ -13,7 +14,8 @@
 // driver implements.
 #pragma once
 
-#include "editor/EditSession.h"
+#include "editor/Document.h"
+#include "editor/EditBoxTool.h"
 #include "support/EditModel.h"
 
 #include <Qt>
@@ -65,7 +67,9 @@ public:
     virtual void MoveToCell(int column, int row) = 0;
     // The pointer onto the overview or a palette panel.
     virtual void MoveAway() = 0;
-    virtual void PressBox(bool primary) = 0;
+    // Presses a button on the edit-box cell: where the pointer is when it
+    // is over that cell, else after moving it there.
+    virtual void PressCell(int column, int row, bool primary) = 0;
     // Lets go of the button held, where the pointer is.
     virtual void ReleaseBox() = 0;
     virtual void ClickPanel(int panel) = 0;
@@ -80,7 +84,7 @@ struct TEditOperation {
     // values name it (rows in table order, the fuzzer's commands after).
     int SessionWeight, WindowWeight, FuzzShare;
     TEditOperands (*Draw)(TOperandSource& source);
-    void (*ToSession)(TEditSession& session, const TEditOperands& o);
+    void (*ToEditor)(TEditBoxTool& tool, const TEditOperands& o);
     void (*ToModel)(TEditModel& model, const TEditOperands& o);
     TWindowResult (*ThroughWindow)(TWindowHand& hand, const TEditOperands& o, TOperandSource& source);
     std::string (*Describe)(const TEditOperands& o);
@@ -96,6 +100,21 @@ inline TEditOperands NoOperands(TOperandSource&)
 inline std::string NameOnly(const TEditOperands&)
 {
     return {};
+}
+
+// One number for an edit-box cell: column v % 10, row v / 10.
+inline TEditOperands DrawCell(TOperandSource& source)
+{
+    const int v = source.Draw(0, 69);
+    TEditOperands o;
+    o.Column = v % 10;
+    o.Row = v / 10;
+    return o;
+}
+
+inline std::string CellText(const TEditOperands& o)
+{
+    return "(" + std::to_string(o.Column) + "," + std::to_string(o.Row) + ")";
 }
 
 inline FontSet SetOf(int value)
@@ -130,51 +149,45 @@ inline TWindowResult ScrollKeys(TWindowHand& hand, int position, TOperandSource&
 
 } // namespace editops
 
-// The rows. The fuzzer's shares keep its input format: values 0-3 press,
+// The rows. The fuzzer's shares are its input format: values 0-3 press,
 // 4-11 move, 12-13 click, 14-16 release, 17 leave, 18-19 scroll to, 20 pen,
 // 21 select, 22 italic, 23-24 undo, 25 redo; 26-30 are its commands; 31
 // scroll by.
 inline const std::array<TEditOperation, 12> EditOperations = {{
-    {"press", 0, 0, 4, editops::NoOperands,
-     [](TEditSession& s, const TEditOperands&) { s.PointerPress(); },
-     [](TEditModel& m, const TEditOperands&) { m.PointerPress(); },
+    // A press paints the cell it lands on: the pointer may come straight
+    // from elsewhere (a fast hand), so the cell is its own.
+    {"press", 0, 0, 4, editops::DrawCell,
+     [](TEditBoxTool& t, const TEditOperands& o) { t.PointerPress(o.Column, o.Row); },
+     [](TEditModel& m, const TEditOperands& o) { m.PointerPress(o.Column, o.Row); },
      [](TWindowHand& h, const TEditOperands& o, TOperandSource&) {
-         if (h.ButtonHeld() || !h.PointerOverBox())
+         if (h.ButtonHeld())
              return TWindowResult::Cannot;
-         h.PressBox(o.Primary);
+         h.PressCell(o.Column, o.Row, o.Primary);
          return TWindowResult::Done;
      },
-     [](const TEditOperands& o) { return std::string(o.Primary ? "" : "secondary"); }},
-    // One number for the cell: column v % 10, row v / 10.
-    {"move", 20, 24, 8,
-     [](TOperandSource& src) {
-         const int v = src.Draw(0, 69);
-         TEditOperands o;
-         o.Column = v % 10;
-         o.Row = v / 10;
-         return o;
-     },
-     [](TEditSession& s, const TEditOperands& o) { s.PointerMove(o.Column, o.Row); },
+     [](const TEditOperands& o) { return editops::CellText(o) + (o.Primary ? "" : " secondary"); }},
+    {"move", 20, 24, 8, editops::DrawCell,
+     [](TEditBoxTool& t, const TEditOperands& o) { t.PointerMove(o.Column, o.Row); },
      [](TEditModel& m, const TEditOperands& o) { m.PointerMove(o.Column, o.Row); },
      [](TWindowHand& h, const TEditOperands& o, TOperandSource&) {
          h.MoveToCell(o.Column, o.Row);
          return TWindowResult::Done;
      },
-     [](const TEditOperands& o) { return "(" + std::to_string(o.Column) + "," + std::to_string(o.Row) + ")"; }},
-    // A click without a press: the session paints the hover cell; a window
+     editops::CellText},
+    // A click without a press: the tool paints the hover cell; a window
     // makes a click only as a release.
     {"click", 0, 0, 2, editops::NoOperands,
-     [](TEditSession& s, const TEditOperands&) { s.PointerClick(); },
+     [](TEditBoxTool& t, const TEditOperands&) { t.PointerClick(); },
      [](TEditModel& m, const TEditOperands&) { m.PointerClick(); },
      [](TWindowHand&, const TEditOperands&, TOperandSource&) { return TWindowResult::Cannot; },
      editops::NameOnly},
     // Drawn, a release is no click; a driver that lets go of the primary
     // button inside the box says Click.
     {"release", 0, 0, 3, editops::NoOperands,
-     [](TEditSession& s, const TEditOperands& o) {
+     [](TEditBoxTool& t, const TEditOperands& o) {
          if (o.Click)
-             s.PointerClick();
-         s.PointerRelease();
+             t.PointerClick();
+         t.PointerRelease();
      },
      [](TEditModel& m, const TEditOperands& o) {
          if (o.Click)
@@ -189,7 +202,7 @@ inline const std::array<TEditOperation, 12> EditOperations = {{
      },
      [](const TEditOperands& o) { return std::string(o.Click ? "with a click" : ""); }},
     {"leave", 3, 5, 1, editops::NoOperands,
-     [](TEditSession& s, const TEditOperands&) { s.PointerLeave(); },
+     [](TEditBoxTool& t, const TEditOperands&) { t.PointerLeave(); },
      [](TEditModel& m, const TEditOperands&) { m.PointerLeave(); },
      [](TWindowHand& h, const TEditOperands&, TOperandSource&) {
          if (h.ButtonHeld())
@@ -200,14 +213,14 @@ inline const std::array<TEditOperation, 12> EditOperations = {{
      },
      editops::NameOnly},
     // Any position from 16 before the start to past the end of the longest
-    // strip; the session clamps it.
+    // strip; the document clamps it.
     {"scroll to", 7, 8, 2,
      [](TOperandSource& src) {
          TEditOperands o;
          o.Value = src.Draw(0, 511) - 16;
          return o;
      },
-     [](TEditSession& s, const TEditOperands& o) { s.ScrollTo(o.Value); },
+     [](TEditBoxTool& t, const TEditOperands& o) { t.Document().ScrollTo(o.Value); },
      [](TEditModel& m, const TEditOperands& o) { m.ScrollTo(o.Value); },
      [](TWindowHand& h, const TEditOperands& o, TOperandSource& src) { return editops::ScrollKeys(h, o.Value, src); },
      [](const TEditOperands& o) { return std::to_string(o.Value); }},
@@ -219,7 +232,7 @@ inline const std::array<TEditOperation, 12> EditOperations = {{
          o.Value = src.Draw(0, 9);
          return o;
      },
-     [](TEditSession& s, const TEditOperands& o) { s.PickPen(o.Value); },
+     [](TEditBoxTool& t, const TEditOperands& o) { t.PickPen(o.Value); },
      [](TEditModel& m, const TEditOperands& o) { m.PickPen(o.Value); },
      [](TWindowHand& h, const TEditOperands& o, TOperandSource& src) {
          if (h.ButtonHeld() || src.Draw(0, 1) == 0)
@@ -237,7 +250,7 @@ inline const std::array<TEditOperation, 12> EditOperations = {{
          o.Value = src.Draw(0, 1);
          return o;
      },
-     [](TEditSession& s, const TEditOperands& o) { s.SelectFontSet(editops::SetOf(o.Value)); },
+     [](TEditBoxTool& t, const TEditOperands& o) { t.Document().SelectFontSet(editops::SetOf(o.Value)); },
      [](TEditModel& m, const TEditOperands& o) { m.SelectSet(o.Value); },
      [](TWindowHand& h, const TEditOperands& o, TOperandSource&) {
          const bool same = h.SelectorIndex() == o.Value;
@@ -252,7 +265,7 @@ inline const std::array<TEditOperation, 12> EditOperations = {{
          o.Value = src.Draw(0, 1);
          return o;
      },
-     [](TEditSession& s, const TEditOperands& o) { s.SetItalic(o.Value == 1); },
+     [](TEditBoxTool& t, const TEditOperands& o) { t.Document().SetItalic(o.Value == 1); },
      [](TEditModel& m, const TEditOperands& o) { m.SetItalic(o.Value == 1); },
      [](TWindowHand& h, const TEditOperands& o, TOperandSource& src) {
          if (h.ItalicTicked() == (o.Value == 1))
@@ -265,7 +278,7 @@ inline const std::array<TEditOperation, 12> EditOperations = {{
      },
      [](const TEditOperands& o) { return std::string(o.Value == 1 ? "on" : "off"); }},
     {"undo", 8, 12, 2, editops::NoOperands,
-     [](TEditSession& s, const TEditOperands&) { s.Undo(); },
+     [](TEditBoxTool& t, const TEditOperands&) { t.Document().Undo(); },
      [](TEditModel& m, const TEditOperands&) { m.Undo(); },
      [](TWindowHand& h, const TEditOperands&, TOperandSource&) {
          h.Key(TWindowHand::TControl::Window, Qt::Key_Z, Qt::ControlModifier);
@@ -274,7 +287,7 @@ inline const std::array<TEditOperation, 12> EditOperations = {{
      editops::NameOnly},
     // Redo has two shortcuts.
     {"redo", 5, 8, 1, editops::NoOperands,
-     [](TEditSession& s, const TEditOperands&) { s.Redo(); },
+     [](TEditBoxTool& t, const TEditOperands&) { t.Document().Redo(); },
      [](TEditModel& m, const TEditOperands&) { m.Redo(); },
      [](TWindowHand& h, const TEditOperands&, TOperandSource& src) {
          if (src.Draw(0, 1) == 0)
@@ -290,7 +303,7 @@ inline const std::array<TEditOperation, 12> EditOperations = {{
          o.Value = src.Draw(-128, 127);
          return o;
      },
-     [](TEditSession& s, const TEditOperands& o) { s.ScrollBy(o.Value); },
+     [](TEditBoxTool& t, const TEditOperands& o) { t.Document().ScrollBy(o.Value); },
      [](TEditModel& m, const TEditOperands& o) { m.ScrollTo(m.CurPos + o.Value); },
      [](TWindowHand& h, const TEditOperands& o, TOperandSource& src) {
          return editops::ScrollKeys(h, h.ScrollValue() + o.Value, src);

@@ -1,12 +1,13 @@
 // What the two seeded long runs have in common: the session-level run
 // (SessionRunDriver.h) and the window run (WindowRunDriver.h). Both draw
 // their operations by weight from one seeded generator, keep the first
-// failure with the last operations that led to it, compare the editing
-// session behind them with the plain model (TEditModel) and a watch over
-// its signals (TSessionWatch), and check the files a save or an export
-// writes byte for byte. What stays each driver's own is how it makes an
-// operation (session calls, or a user's events and dialogs) and what else
-// it can observe (the window's controls and boxes, the session's errors).
+// failure with the last operations that led to it, compare the document
+// and the edit-box tool behind them with the plain model (TEditModel) and a
+// watch over their signals (TSessionWatch), and check the files a save or
+// an export writes byte for byte. What stays each driver's own is how it
+// makes an operation (calls on the document and the tool, or a user's
+// events and dialogs) and what else it can observe (the window's controls
+// and boxes, the document's errors).
 //
 // A driver derives from TRunBase<its operation enum> (whose last value is
 // Count), makes one operation in Perform() and compares in Check(), mostly
@@ -15,7 +16,8 @@
 
 #include "Operations.h"
 
-#include "editor/EditSession.h"
+#include "editor/Document.h"
+#include "editor/EditBoxTool.h"
 #include "exchange/Exchange.h"
 #include "fontdata/Palette.h"
 #include "fontdata/RomImage.h"
@@ -137,6 +139,21 @@ protected:
     // A cell or a point as the log writes it.
     static std::string Pair(int a, int b) { return "(" + std::to_string(a) + "," + std::to_string(b) + ")"; }
 
+    // The pen that takes back what a press on edit-window cell `cell` is
+    // about to paint: the panel of the cell's ink now, when one has it and
+    // the cell holds a font pixel.
+    std::optional<int> PanelTakingBack(const TEditOperands& cell) const
+    {
+        const int x = model_.CurPos + cell.Column;
+        if (TEditModel::FontColumnAt(model_.ActiveSet, model_.Italic, x, cell.Row) < 0)
+            return std::nullopt;
+        const int ink = model_.Strip().At(x, cell.Row);
+        for (std::size_t i = 0; i < Palette.size(); ++i)
+            if (Palette[i].Code == ink)
+                return int(i);
+        return std::nullopt;
+    }
+
     // Runs `step`, a change to the model (and the editor), and counts the
     // strip pixels it painted; a strip rebuilt to another width counts none.
     template <class F>
@@ -163,28 +180,29 @@ protected:
                || Fail(s.What + " is " + std::to_string(s.Got) + ", the model says " + std::to_string(s.Want));
     }
 
-    // The comparison of the session behind the driver with the model: the
-    // editor's state, the history (`history` names it in a failure: "the
-    // history's" or "the undo stack's"), the hover cell, the work strip,
-    // both sets and the watch over the session's signals. `own` are the
-    // driver's own observations, compared after the session's state.
-    bool CheckSession(const TEditSession& session, const TSessionWatch& watch, const std::string& history,
+    // The comparison of the document and the tool behind the driver with
+    // the model: the scene, the pointer, the history (`history` names it in
+    // a failure: "the history's" or "the undo stack's"), the work strip,
+    // both sets and the watch over the signals. `own` are the driver's own
+    // observations, compared after the document's state.
+    bool CheckSession(const TEditBoxTool& tool, const TSessionWatch& watch, const std::string& history,
                       std::initializer_list<TSame> own)
     {
         if (Failed())
             return false;
-        const TEditSession& ed = session;
+        const TDocument& doc = tool.Document();
         const TSame state[] = {
-            {session.Editing(), model_.Editing, "the editing state"},
-            {long(ed.ActiveFontSet()), model_.ActiveSet, "ActiveFontSet"},
-            {ed.ItalicMode(), model_.Italic, "ItalicMode"},
-            {ed.CurPos(), model_.CurPos, "CurPos"},
-            {ed.FontModified(), model_.FontModified, "FontModified"},
-            {ed.MouseDrawing(), model_.Drawing, "MouseDrawing"},
-            {InkOfColor(ed.PenColor()), model_.Pen, "the pen's ink"},
-            {ed.HasHoverCell(), model_.HasHover, "the hover cell's presence"},
-            {session.History()->count(), long(model_.History.size()), history + " size"},
-            {session.History()->index(), long(model_.HistoryIndex), history + " index"},
+            {doc.Editing(), model_.Editing, "the editing state"},
+            {long(doc.ActiveFontSet()), model_.ActiveSet, "ActiveFontSet"},
+            {doc.ItalicMode(), model_.Italic, "ItalicMode"},
+            {doc.CurPos(), model_.CurPos, "CurPos"},
+            {tool.Drawing(), model_.Drawing, "the tool's Drawing"},
+            {doc.StrokeOpen(), model_.Drawing, "the document's StrokeOpen"},
+            {InkOfColor(tool.PenColor()), model_.Pen, "the pen's ink"},
+            {tool.HasHoverCell(), model_.HasHover, "the hover cell's presence"},
+            {doc.History()->count(), long(model_.History.size()), history + " size"},
+            {doc.History()->index(), long(model_.HistoryIndex), history + " index"},
+            {doc.Modified(), model_.DocumentModified(), "Modified()"},
         };
         for (const TSame& s : state)
             if (!Same(s))
@@ -193,11 +211,15 @@ protected:
             if (!Same(s))
                 return false;
         if (model_.HasHover
-            && (!Same({ed.HoverX(), model_.HoverX, "HoverX"}) || !Same({ed.HoverY(), model_.HoverY, "HoverY"})))
+            && (!Same({tool.HoverX(), model_.HoverX, "HoverX"}) || !Same({tool.HoverY(), model_.HoverY, "HoverY"})))
             return false;
-        if (!SameInks(ed.WorkStrip(), model_.Strip(), "WorkStrip")
-            || !SameInks(session.Fonts().FontBitmap(FontSet::Main), model_.Fonts[0], "MainFontBitmap")
-            || !SameInks(session.Fonts().FontBitmap(FontSet::Yellow), model_.Fonts[1], "YellowFontBitmap"))
+        // The document's file is the one last opened or saved: a refused or
+        // failed save or open leaves it.
+        if (doc.RomPath() != lastRom_)
+            return Fail("the document's file is " + doc.RomPath().toStdString() + ", not " + lastRom_.toStdString());
+        if (!SameInks(doc.WorkStrip(), model_.Strip(), "WorkStrip")
+            || !SameInks(doc.Pixels(FontSet::Main), model_.Fonts[0], "Main's pixels")
+            || !SameInks(doc.Pixels(FontSet::Yellow), model_.Fonts[1], "Yellow's pixels"))
             return false;
         if (const std::string d = watch.Check(); !d.empty())
             return Fail(d);
@@ -243,7 +265,7 @@ protected:
     }
 
     // A save that a pixel without a code refused: the model moves its view
-    // as the editor does.
+    // as the document does.
     void CountRefusedSave()
     {
         ++refusedSaves_;
@@ -406,7 +428,7 @@ protected:
     const TRelease& release_;
     std::uint32_t seed_;
     TEditModel model_;
-    QString lastRom_;                         // the file a reopen opens: the last one saved
+    QString lastRom_;                         // the last file opened or saved: the document's, which a reopen opens
     std::map<QString, TInkPicture> exports_;  // the checked exports and what they hold
     long savesChecked_ = 0, refusedSaves_ = 0, exportsChecked_ = 0, painted_ = 0;
 

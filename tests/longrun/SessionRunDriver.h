@@ -1,20 +1,22 @@
-// A seeded random editing session driven through TEditSession's operations
-// directly, with no window, and checked after every operation against the
-// plain model (TEditModel) and against a watch over the session's signals
-// (TSessionWatch). Shared by the bounded run in the editor tests and the
-// standalone qfe-longrun tool; header-only so that both build it without
-// another library. What it has in common with the window run (drawing the
-// operations, the failure and its log, the model checks, the checks of
-// saved and exported files) is in RunBase.h.
+// A seeded random editing session driven through the edit-box tool's and the
+// document's operations directly, with no window, and checked after every
+// operation against the plain model (TEditModel) and against a watch over
+// their signals (TSessionWatch). Shared by the bounded run in the editor
+// tests and the standalone qfe-longrun tool; header-only so that both build
+// it without another library. What it has in common with the window run
+// (drawing the operations, the failure and its log, the model checks, the
+// checks of saved and exported files) is in RunBase.h.
 //
-// The operations are grouped as the window calls them (a click is a press,
-// a click and a release; a drag is a press, moves and a release, with set
-// switches, italic toggles, scrolls, pens and ignored undos on the way), and
-// the commands go through the files a user's would: every save is compared
-// byte for byte with the ROM file the model predicts, in the layout the ROM
-// was opened in; every export with the model's picture; refused opens,
-// failed saves and unreadable pictures must change nothing. Now and then the
-// whole history is undone, which must give back the fonts as opened.
+// The operations are grouped as the window calls them (a click is a move, a
+// press, a click and a release; a drag is a press, moves and a release, with
+// set switches, italic toggles, scrolls, pens and ignored undos on the way;
+// now and then a press lands on another cell than the pointer's last, as a
+// fast hand's does), and the commands go through the files a user's would:
+// every save is compared byte for byte with the ROM file the model
+// predicts, in the layout the ROM was opened in; every export with the
+// model's picture; refused opens, failed saves and unreadable pictures must
+// change nothing. Now and then the whole history is undone, which must give
+// back the fonts as opened.
 #pragma once
 
 #include "RunBase.h"
@@ -73,7 +75,7 @@ public:
     long RefusedOpens() const { return refusedOpens_; }
     long UndoAllChecks() const { return undoAllChecks_; }
     long DeepestHistory() const { return deepestHistory_; }
-    const TEditSession& Session() const { return session_; }
+    const TDocument& Document() const { return doc_; }
 
     // Writes the run's ROM file and opens it.
     bool Start()
@@ -95,8 +97,6 @@ public:
             return false;
         if (model_.Drawing)
             Edit(TEditOpId::Release);
-        model_.BeginSave();
-        session_.BeginSave();
         if (model_.HasUncoded())
             ImportPicture(RandomPicture(392, 14, false), TPictureFormat::Bmp32);
         if (!Check() || !SaveTo(folder_ + QStringLiteral("/final.rom")) || !Check())
@@ -128,14 +128,14 @@ private:
     }
 
     // ---- operations ----------------------------------------------------------------
-    // One row of the table, to the session and the model, with operands
+    // One row of the table, to the editor and the model, with operands
     // drawn or given; returns its log text.
     std::string Edit(const TEditOperation& op, const std::optional<TEditOperands>& given = std::nullopt,
                      bool log = true)
     {
         const TEditOperands o = given ? *given : op.Draw(Source());
         CountPaint([&] {
-            op.ToSession(session_, o);
+            op.ToEditor(tool_, o);
             op.ToModel(model_, o);
         });
         CountEdit(op);
@@ -152,23 +152,36 @@ private:
 
     void Click()
     {
-        const std::string at = Edit(TEditOpId::Move, std::nullopt, false);
-        Edit(TEditOpId::Press, std::nullopt, false);
+        const TEditOperands cell = EditOperation(TEditOpId::Move).Draw(Source());
+        const std::string at = Edit(TEditOpId::Move, cell, false);
+        Edit(TEditOpId::Press, cell, false);
         TEditOperands release;
         release.Click = true;
         Edit(TEditOpId::Release, release, false);
         Log("click: " + at);
     }
 
-    // Press, then moves, and now and then another row (a pen, a scroll, an
-    // undo or redo, which waits, a set or view switch, which ends the stroke
-    // so far), then the release.
+    // A move, a press (mostly on the cell moved to, now and then straight
+    // on another), then moves, and now and then another row (a pen, a
+    // scroll, an undo or redo, which waits, a set or view switch), then the
+    // release.
     void Drag(bool primary)
     {
-        std::string path = Edit(TEditOpId::Move, std::nullopt, false);
-        TEditOperands press;
+        const TEditOperands cell = EditOperation(TEditOpId::Move).Draw(Source());
+        std::string path = Edit(TEditOpId::Move, cell, false);
+        TEditOperands press = Coin(4) ? EditOperation(TEditOpId::Press).Draw(Source()) : cell;
         press.Primary = primary;
-        Edit(TEditOpId::Press, press, false);
+        const std::optional<int> takeBack = PanelTakingBack(press);
+        path += " [" + Edit(TEditOpId::Press, press, false) + "]";
+        if (takeBack && Coin(4)) {
+            // The hand takes back what the press painted: the cell's former
+            // pen, onto the cell again. A stroke that leaves every pixel as
+            // it found it is no step.
+            TEditOperands pen;
+            pen.Value = *takeBack;
+            path += " [" + Edit(TEditOpId::Pen, pen, false) + "]";
+            path += " [" + Edit(TEditOpId::Move, press, false) + "]";
+        }
         for (int i = Uniform(1, 12); i > 0; --i) {
             const TEditOperation& op =
                 Coin(7) ? DrawEditOperation(Source(), &TEditOperation::SessionWeight) : EditOperation(TEditOpId::Move);
@@ -192,7 +205,7 @@ private:
         Log("undo x" + std::to_string(undos) + ", redo x" + std::to_string(redos));
     }
 
-    // Runs a session command that may throw the editor's error; returns the
+    // Runs a document command that may throw the editor's error; returns the
     // error's text, or nothing.
     template <class F>
     std::optional<std::string> Command(F&& command)
@@ -207,8 +220,6 @@ private:
 
     void Save()
     {
-        session_.BeginSave();
-        model_.BeginSave();
         if (Coin(10)) {
             Log("save cancelled");
             return;
@@ -217,7 +228,7 @@ private:
             // A folder that does not exist: the write fails, the document
             // stays as modified as it was.
             const QString path = folder_ + QStringLiteral("/missing/save.rom");
-            const std::optional<std::string> error = Command([&] { session_.SaveRom(path); });
+            const std::optional<std::string> error = Command([&] { doc_.SaveRom(path); });
             Log("save into a missing folder");
             if (!error)
                 Fail("a save into a missing folder succeeded");
@@ -239,7 +250,7 @@ private:
     bool SaveTo(const QString& path)
     {
         const std::optional<std::vector<std::uint8_t>> old = Contents(path);
-        const std::optional<std::string> error = Command([&] { session_.SaveRom(path); });
+        const std::optional<std::string> error = Command([&] { doc_.SaveRom(path); });
         Log("save " + path.toStdString());
         if (model_.HasUncoded()) {
             // A colour without a code: the save is refused, the file stays
@@ -265,8 +276,7 @@ private:
         }
         const bool missingFolder = Coin(12);
         const QString path = missingFolder ? folder_ + QStringLiteral("/missing/export.bmp") : ExportPath();
-        const std::optional<std::string> error = Command([&] { session_.ExportBmp(path); });
-        model_.Export();  // the strip goes into its set before the file is written
+        const std::optional<std::string> error = Command([&] { doc_.ExportBmp(path); });
         Log("export " + path.toStdString());
         if (missingFolder) {
             if (!error)
@@ -293,7 +303,7 @@ private:
             const QString path = folder_ + (missing ? QStringLiteral("/missing.bmp") : QStringLiteral("/broken.bmp"));
             if (!missing)
                 WriteBytes(path.toStdString(), {'B', 'M', 1, 2, 3});
-            const std::optional<std::string> error = Command([&] { session_.ImportBmp(path); });
+            const std::optional<std::string> error = Command([&] { doc_.ImportBmp(path); });
             Log("import of an unreadable " + path.toStdString());
             if (!error)
                 Fail("an unreadable picture was imported");
@@ -323,7 +333,7 @@ private:
     void ImportFile(const QString& path, const TInkPicture& picture) override
     {
         const std::size_t indexBefore = model_.HistoryIndex;
-        const std::optional<std::string> error = Command([&] { session_.ImportBmp(path); });
+        const std::optional<std::string> error = Command([&] { doc_.ImportBmp(path); });
         Log("import " + path.toStdString() + " " + std::to_string(picture.Width) + "x"
             + std::to_string(picture.Height));
         if (error) {
@@ -331,7 +341,7 @@ private:
             return;
         }
         model_.Import(picture);
-        if (model_.HistoryIndex == indexBefore + 1 && model_.History.back().IsImport)
+        if (model_.HistoryIndex == indexBefore + 1)
             ++importSteps_;
         else
             ++importsWithoutStep_;
@@ -342,7 +352,7 @@ private:
         if (Coin(4)) {
             // Open ROM while a ROM is open does nothing.
             const std::optional<std::string> error = Command([&] {
-                if (session_.OpenRom(lastRom_))
+                if (doc_.OpenRom(lastRom_))
                     Fail("Open ROM while editing gave an outcome");
             });
             if (error)
@@ -350,7 +360,7 @@ private:
             if (!Check())
                 return;
         }
-        session_.CloseRom();
+        doc_.CloseRom();
         model_.Close();
         Log("close");
         if (!Check())
@@ -387,16 +397,16 @@ private:
             kind = "missing";
             break;
         }
-        const TFontData before = session_.Fonts();
+        const TFontData before = doc_.Fonts();
         std::optional<TLoadOutcome> outcome;
-        const std::optional<std::string> error = Command([&] { outcome = session_.OpenRom(path); });
+        const std::optional<std::string> error = Command([&] { outcome = doc_.OpenRom(path); });
         Log("open a file " + kind);
         ++refusedOpens_;
         if (wrongRom ? outcome != TLoadOutcome::WrongRom || error.has_value() : !error.has_value())
             return Fail("a ROM file " + kind + " was not refused as it should be");
-        if (session_.Editing())
+        if (doc_.Editing())
             return Fail("a refused open entered the editing state");
-        const TFontData& after = session_.Fonts();
+        const TFontData& after = doc_.Fonts();
         if (after.RomImage() != before.RomImage() || after.OpenedImage() != before.OpenedImage()
             || after.FontOffset(FontSet::Main) != before.FontOffset(FontSet::Main) || after.FontOffset(FontSet::Yellow) != before.FontOffset(FontSet::Yellow)
             || after.RomSerial() != before.RomSerial() || after.Layout() != before.Layout()
@@ -408,7 +418,7 @@ private:
     bool OpenLastRom()
     {
         std::optional<TLoadOutcome> outcome;
-        const std::optional<std::string> error = Command([&] { outcome = session_.OpenRom(lastRom_); });
+        const std::optional<std::string> error = Command([&] { outcome = doc_.OpenRom(lastRom_); });
         if (error || outcome != TLoadOutcome::Loaded)
             return Fail("opening " + lastRom_.toStdString() + " failed" + (error ? ": " + *error : std::string()));
         const std::vector<std::uint8_t> bytes = ReadFile(lastRom_);
@@ -425,16 +435,16 @@ private:
     {
         if (model_.Drawing)
             Edit(TEditOpId::Release);
-        const TInkFonts before = model_.AppliedFonts();
+        const TInkFonts before = model_.Fonts;
         const std::size_t steps = model_.HistoryIndex;
         while (model_.HistoryIndex > 0)
             Edit(TEditOpId::Undo, std::nullopt, false);
         Log("undo all " + std::to_string(steps) + " steps");
         ++undoAllChecks_;
-        if (model_.AppliedFonts() != model_.OpenedFonts)
+        if (model_.Fonts != model_.OpenedFonts)
             return Fail("the model's undo of every step did not give back the fonts as opened");
-        if (!SameInks(session_.CurrentPixels(FontSet::Main), model_.OpenedFonts[0], "Main after undoing every step")
-            || !SameInks(session_.CurrentPixels(FontSet::Yellow), model_.OpenedFonts[1],
+        if (!SameInks(doc_.Pixels(FontSet::Main), model_.OpenedFonts[0], "Main after undoing every step")
+            || !SameInks(doc_.Pixels(FontSet::Yellow), model_.OpenedFonts[1],
                          "Yellow after undoing every step")
             || !Check())
             return false;
@@ -443,7 +453,7 @@ private:
         while (model_.HistoryIndex < steps)
             Edit(TEditOpId::Redo, std::nullopt, false);
         Log("redo them all");
-        if (model_.AppliedFonts() != before)
+        if (model_.Fonts != before)
             return Fail("the model's redo of every step did not give the document back");
         return Check();
     }
@@ -451,9 +461,7 @@ private:
     // ---- checks ------------------------------------------------------------------
     bool Check() override
     {
-        return CheckSession(session_, watch_, "the history's",
-                            {{session_.CurPosMax(), model_.ScrollMax(), "CurPosMax"},
-                             {session_.Modified(), model_.DocumentModified(), "Modified()"}});
+        return CheckSession(tool_, watch_, "the history's", {{doc_.CurPosMax(), model_.ScrollMax(), "CurPosMax"}});
     }
 
     // The file bytes of a plain image in the run's layout. A copier dump
@@ -464,8 +472,9 @@ private:
     }
 
     TSessionRunRom rom_;
-    TEditSession session_;
-    TSessionWatch watch_{session_};
+    TDocument doc_;
+    TEditBoxTool tool_{doc_};
+    TSessionWatch watch_{tool_};
 
     std::vector<std::uint8_t> openedPlain_;  // the plain image of the file last opened
     long failedSaves_ = 0, importSteps_ = 0, importsWithoutStep_ = 0, refusedOpens_ = 0, undoAllChecks_ = 0;

@@ -11,8 +11,9 @@
 // check box and the buttons, keys on the scroll bar, the selector and the
 // window, and the menu commands with their file dialogs answered through
 // the dialog seam. After each operation the window's controls, its title's
-// modified mark and the session behind it are compared with the model, and
-// the two paint boxes with the pictures the session's signals call for;
+// modified mark and the document and edit-box tool behind it are compared
+// with the model, and the two paint boxes with the pictures their signals
+// call for;
 // every save and export is compared byte for byte with what the model says
 // the file must hold.
 #pragma once
@@ -172,20 +173,33 @@ private:
 
     void ClickBox()
     {
-        const std::string at = Edit(TEditOpId::Move, std::nullopt, false);
-        Edit(TEditOpId::Press, std::nullopt, false);
+        const TEditOperands cell = EditOperation(TEditOpId::Move).Draw(Source());
+        const std::string at = Edit(TEditOpId::Move, cell, false);
+        Edit(TEditOpId::Press, cell, false);
         TEditOperands release;
         release.Click = true;
         Edit(TEditOpId::Release, release, false);
         Log("click " + at + " at " + Text(point_));
     }
 
+    // A move, a press where the pointer went, moves with keys now and then
+    // on the way, and the release; now and then the hand first takes back
+    // what the press painted (the cell's former pen by its key, onto the
+    // cell again).
     void Drag(Qt::MouseButton button)
     {
-        std::string path = Edit(TEditOpId::Move, std::nullopt, false);
-        TEditOperands press;
+        const TEditOperands cell = EditOperation(TEditOpId::Move).Draw(Source());
+        std::string path = Edit(TEditOpId::Move, cell, false);
+        TEditOperands press = cell;
         press.Primary = button == Qt::LeftButton;
-        Edit(TEditOpId::Press, press, false);
+        const std::optional<int> takeBack = PanelTakingBack(press);
+        path += " [" + Edit(TEditOpId::Press, press, false) + "]";
+        if (takeBack && Coin(4)) {
+            TEditOperands pen;
+            pen.Value = *takeBack;
+            path += " [" + Edit(TEditOpId::Pen, pen, false) + "]";
+            path += " [" + Edit(TEditOpId::Move, cell, false) + " " + Text(point_) + "]";
+        }
         for (int i = Uniform(1, 12); i > 0; --i) {
             const TEditOperation& op =
                 Coin(7) ? DrawEditOperation(Source(), &TEditOperation::WindowWeight) : EditOperation(TEditOpId::Move);
@@ -244,8 +258,10 @@ private:
         point_ = c_.EditPaintBox->mapFromGlobal(QCursor::pos());
     }
 
-    void PressBox(bool primary) override
+    void PressCell(int column, int row, bool primary) override
     {
+        if (!PointerOverBox() || TEditModel::CellColumn(point_.x()) != column || TEditModel::CellRow(point_.y()) != row)
+            MoveToCell(column, row);
         held_ = primary ? Qt::LeftButton : Qt::RightButton;
         QTest::mousePress(c_.EditPaintBox, held_, {}, point_);
     }
@@ -276,7 +292,6 @@ private:
         if (Coin(10)) {
             dialogs_.SaveAnswers.push_back(std::nullopt);
             QTest::mouseClick(c_.Button3, Qt::LeftButton);
-            model_.BeginSave();
             Log("save cancelled");
             return;
         }
@@ -294,7 +309,6 @@ private:
             c_.SaveROM1->trigger();
         else
             QTest::mouseClick(c_.Button3, Qt::LeftButton);
-        model_.BeginSave();
         Log("save " + path.toStdString());
 
         if (model_.HasUncoded()) {
@@ -327,7 +341,6 @@ private:
         const QString path = ExportPath();
         dialogs_.SaveAnswers.push_back(path);
         c_.ExportBMP1->trigger();
-        model_.Export();
         Log("export " + path.toStdString());
         CheckExportFile(path);
     }
@@ -388,9 +401,7 @@ private:
 
     void Reopen()
     {
-        // Close ROM hides the edit box: a pointer resting on it has left it.
-        if (PointerOverBox())
-            model_.PointerLeave();
+        // Close ROM lets go of the pointer (the model's close does too).
         // Changes not saved are asked about: the run drops them, as the
         // model's close does.
         if (model_.DocumentModified())
@@ -408,7 +419,7 @@ private:
     // ---- checks ------------------------------------------------------------------
     bool Check() override
     {
-        if (!CheckSession(form_.Session(), watch_, "the undo stack's",
+        if (!CheckSession(form_.Tool(), watch_, "the undo stack's",
                           {{c_.ScrollBar1->value(), model_.CurPos, "the scroll position"},
                            {c_.ScrollBar1->maximum(), model_.ScrollMax(), "the scroll maximum"},
                            {c_.FontSetCombobox->currentIndex(), model_.ActiveSet, "the selector's item"},
@@ -417,11 +428,16 @@ private:
                            {long(dialogs_.Errors.size()), expectedErrors_, "the number of errors shown"},
                            {long(dialogs_.Messages.size()), expectedMessages_, "the number of messages shown"}}))
             return false;
-        // The boxes show what the session's signals called for, and that is
-        // what the session holds (the watch, in CheckSession, compares it
+        // The boxes show what the signals called for, and that is what the
+        // document and the tool hold (the watch, in CheckSession, compares it
         // with a fresh drawing).
-        if (!SameBox(c_.FontPaintBox, watch_.Overview(), "the overview")
-            || !SameBox(c_.EditPaintBox, watch_.EditBox(), "the edit box"))
+        // While the edit box has the keyboard it also shows the focus frame
+        // and the cell cursor over what the signals drew.
+        TBitmap32 editBox = watch_.EditBox();
+        if (c_.EditPaintBox->hasFocus())
+            AddExpectedKeyboardMarks(editBox, {form_.Tool().CursorX(), form_.Tool().CursorY()}, editBox.Width(),
+                                     editBox.Height());
+        if (!SameBox(c_.FontPaintBox, watch_.Overview(), "the overview") || !SameBox(c_.EditPaintBox, editBox, "the edit box"))
             return false;
         return true;
     }
@@ -436,7 +452,7 @@ private:
         std::string first;
         if (const int count = CountShownDifferences(shown, drawn, drawn.Width(), drawn.Height(), &first); count > 0)
             return Fail(std::to_string(count) + " pixels of " + what
-                        + " are not what the session's signals drew, the first at (" + first + ")");
+                        + " are not what the signals drew, the first at (" + first + ")");
         return true;
     }
 
@@ -445,7 +461,7 @@ private:
     TMainForm& form_;
     TScriptedDialogs& dialogs_;
     std::vector<std::uint8_t> original_;
-    TSessionWatch watch_{form_.Session()};  // after form_, whose session it watches
+    TSessionWatch watch_{form_.Tool()};  // after form_, whose document and tool it watches
 
     TWindowControls c_;
     Qt::MouseButton held_ = Qt::NoButton;  // the button held since a press on the edit box

@@ -1,8 +1,9 @@
 // qfe-longrun: the seeded random editing session of the editor tests, driven
-// through the session's operations for a given number of minutes. It prints
-// the operations done and the resident memory (VmRSS) at the start, after
-// the first minute and at the end, and exits 1 at the first difference from
-// the model, with the last operations for reproduction.
+// through the edit-box tool's and the document's operations for a given
+// number of minutes. It prints the operations done and the resident memory
+// (VmRSS) at the start, after the first minute and at the end, and exits 1
+// at the first difference from the model, with the last operations for
+// reproduction.
 //
 //   qfe-longrun [--minutes N] [--seed S] [--release MK|G] [--dump] [--valid-checksum]
 #include "SessionRunDriver.h"

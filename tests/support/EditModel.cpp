@@ -99,26 +99,13 @@ int TEditModel::StripColumnOf(int set, bool italic, int column, int row)
 
 TInkPicture TEditModel::Strip() const
 {
-    const TInkPicture font = AppliedFonts()[std::size_t(ActiveSet)];
+    const TInkPicture& font = Fonts[std::size_t(ActiveSet)];
     TInkPicture strip(StripWidth(ActiveSet, Italic), Rows, BackInk(ActiveSet));
     for (int row = 0; row < Rows; ++row)
         for (int x = 0; x < strip.Width; ++x)
             if (const int column = FontColumnAt(ActiveSet, Italic, x, row); column >= 0)
                 strip.At(x, row) = font.At(column, row);
     return strip;
-}
-
-TInkFonts TEditModel::Inks(const TModelDocument& document, int set)
-{
-    TInkFonts fonts = document.Fonts;
-    for (const auto& [pixel, ink] : document.Unapplied)
-        fonts[std::size_t(set)].At(pixel.first, pixel.second) = ink;
-    return fonts;
-}
-
-TInkFonts TEditModel::AppliedFonts() const
-{
-    return Inks(Document(), ActiveSet);
 }
 
 void TEditModel::LoadRom(const std::vector<std::uint8_t>& rom, const TRelease& release)
@@ -146,11 +133,13 @@ void TEditModel::Open(const std::vector<std::uint8_t>& rom, const TRelease& rele
     OpenedFonts = Fonts;
     ChecksumValidAtOpen = ChecksumValid(rom);
     HasHover = false;
-    stroke_.reset();
+    Drawing = false;
+    strokeStep_.reset();
     History.clear();
     HistoryIndex = 0;
     CleanIndex = 0;
-    ShowAnew(0, Italic, 0);
+    ActiveSet = 0;
+    CurPos = 0;
     Editing = true;
 }
 
@@ -159,7 +148,9 @@ void TEditModel::Close()
     if (!Editing)
         return;
     Editing = false;
-    stroke_.reset();
+    HasHover = false;
+    Drawing = false;
+    strokeStep_.reset();
     History.clear();
     HistoryIndex = 0;
     CleanIndex = 0;
@@ -178,45 +169,22 @@ void TEditModel::SaveRefused()
 
 // ---- the scene -------------------------------------------------------------------
 
-void TEditModel::Apply()
-{
-    for (const auto& [pixel, ink] : Unapplied)
-        Fonts[std::size_t(ActiveSet)].At(pixel.first, pixel.second) = ink;
-    Unapplied.clear();
-}
-
-void TEditModel::ShowAnew(int set, bool italic, int curPos)
-{
-    ActiveSet = set;
-    Italic = italic;
-    Unapplied.clear();
-    FontModified = false;
-    CurPos = std::clamp(curPos, 0, ScrollMax());
-}
-
 void TEditModel::SwitchTo(const TModelScene& scene)
 {
-    if (scene.Set == ActiveSet && scene.Italic == Italic) {
-        ScrollTo(scene.CurPos);
-        return;
-    }
-    Apply();
-    ShowAnew(scene.Set, scene.Italic, scene.CurPos);
+    ActiveSet = scene.Set;
+    Italic = scene.Italic;
+    ScrollTo(scene.CurPos);
 }
 
 void TEditModel::SelectSet(int set)
 {
-    // Choosing the set shown shows it anew at column 0 all the same.
-    EndStroke();
-    Apply();
-    ShowAnew(set, Italic, 0);
+    // Choosing the set shown shows it at column 0 all the same.
+    SwitchTo({set, Italic, 0});
 }
 
 void TEditModel::SetItalic(bool italic)
 {
-    EndStroke();
-    Apply();
-    ShowAnew(ActiveSet, italic, CurPos);
+    SwitchTo({ActiveSet, italic, CurPos});
 }
 
 void TEditModel::ScrollTo(int position)
@@ -233,37 +201,49 @@ void TEditModel::PickPen(int panel)
 
 void TEditModel::Paint()
 {
-    const int column = HasHover ? FontColumnAt(ActiveSet, Italic, CurPos + HoverX, HoverY) : -1;
-    if (HasHover && column < 0)
+    if (!Editing || !HasHover)
+        return;
+    const int column = FontColumnAt(ActiveSet, Italic, CurPos + HoverX, HoverY);
+    if (column < 0)
         return;  // a margin cell takes no paint
-    if (!stroke_)
-        stroke_ = TStrokeStart{Scene(), Document()};
-    if (HasHover)
-        Unapplied[{column, HoverY}] = Pen;
-    FontModified = true;
-}
+    int& ink = Fonts[std::size_t(ActiveSet)].At(column, HoverY);
+    if (ink == Pen)
+        return;
+    TModelStep step{Scene(), Scene(), Fonts, Fonts};
+    ink = Pen;
+    step.After = Fonts;
 
-void TEditModel::EndStroke()
-{
-    if (stroke_) {
-        // A stroke never outlives its set and view: it began in the scene shown.
-        if (Inks(stroke_->Document, stroke_->Scene.Set) != AppliedFonts()) {
-            TModelStep step;
-            step.SceneBefore = stroke_->Scene;
-            step.SceneAfter = Scene();
-            step.Before = std::move(stroke_->Document);
-            step.After = Document();
-            Push(std::move(step));
+    // A held button's change grows the stroke's step while that step is the
+    // last one, in the set and view shown, and not saved since.
+    if (Drawing && strokeStep_ && *strokeStep_ + 1 == HistoryIndex && CleanIndex != long(HistoryIndex)) {
+        TModelStep& grown = History[*strokeStep_];
+        if (grown.SceneAfter.Set == ActiveSet && grown.SceneAfter.Italic == Italic) {
+            grown.After = Fonts;
+            grown.SceneAfter = Scene();
+            if (grown.After == grown.Before) {
+                // Every pixel is back as the stroke found it: no step.
+                History.pop_back();
+                --HistoryIndex;
+                strokeStep_.reset();
+            }
+            return;
         }
     }
-    stroke_.reset();
+    Push(std::move(step));
+    if (Drawing)
+        strokeStep_ = HistoryIndex - 1;
 }
 
-void TEditModel::PointerPress()
+void TEditModel::PointerPress(int column, int row)
 {
+    if (!Editing)
+        return;
     Drawing = true;
-    EndStroke();
-    stroke_ = TStrokeStart{Scene(), Document()};
+    strokeStep_.reset();
+    HoverX = column;
+    HoverY = row;
+    HasHover = true;
+    Paint();
 }
 
 void TEditModel::PointerMove(int column, int row)
@@ -283,7 +263,7 @@ void TEditModel::PointerClick()
 void TEditModel::PointerRelease()
 {
     Drawing = false;
-    EndStroke();
+    strokeStep_.reset();
 }
 
 void TEditModel::PointerLeave()
@@ -302,83 +282,48 @@ void TEditModel::Push(TModelStep step)
     HistoryIndex = History.size();
 }
 
-void TEditModel::Put(const TModelStep& step, const TModelScene& scene, const TModelDocument& document)
-{
-    if (step.IsImport) {
-        Fonts = document.Fonts;
-        Unapplied = document.Unapplied;
-        FontModified = document.FontModified;
-        ActiveSet = scene.Set;
-        Italic = scene.Italic;
-        CurPos = std::clamp(scene.CurPos, 0, ScrollMax());
-        return;
-    }
-    // A stroke: its scene, then its inks shown as painting not yet applied.
-    SwitchTo(scene);
-    const TInkPicture want = Inks(document, scene.Set)[std::size_t(ActiveSet)];
-    const TInkPicture shown = AppliedFonts()[std::size_t(ActiveSet)];
-    for (int row = 0; row < Rows; ++row)
-        for (int x = 0; x < StripWidth(ActiveSet, Italic); ++x)
-            if (const int column = FontColumnAt(ActiveSet, Italic, x, row);
-                column >= 0 && shown.At(column, row) != want.At(column, row))
-                Unapplied[{column, row}] = want.At(column, row);
-    FontModified = true;
-}
-
 void TEditModel::Undo()
 {
-    if (Drawing || !Editing)
-        return;
-    EndStroke();
-    if (HistoryIndex == 0)
+    if (Drawing || !Editing || HistoryIndex == 0)
         return;
     const TModelStep& step = History[--HistoryIndex];
-    Put(step, step.SceneBefore, step.Before);
+    SwitchTo(step.SceneBefore);
+    Fonts = step.Before;
 }
 
 void TEditModel::Redo()
 {
-    if (Drawing || !Editing)
-        return;
-    EndStroke();
-    if (HistoryIndex == History.size())
+    if (Drawing || !Editing || HistoryIndex == History.size())
         return;
     const TModelStep& step = History[HistoryIndex++];
-    Put(step, step.SceneAfter, step.After);
+    SwitchTo(step.SceneAfter);
+    Fonts = step.After;
 }
 
 // ---- pictures ------------------------------------------------------------------
 
 void TEditModel::Import(const TInkPicture& picture)
 {
-    EndStroke();
-    TModelStep step;
-    step.IsImport = true;
-    step.SceneBefore = Scene();
-    step.Before = Document();
-    const TInkFonts documentBefore = AppliedFonts();
-
-    // Painting not yet applied is dropped; the editor shows Main at column 0.
-    TInkPicture& main = Fonts[0];
-    TInkPicture& yellow = Fonts[1];
+    TModelStep step{Scene(), {0, Italic, 0}, Fonts, Fonts};
+    TInkPicture& main = step.After[0];
+    TInkPicture& yellow = step.After[1];
     for (int y = 0; y < std::min(picture.Height, Rows); ++y)
         for (int x = 0; x < std::min(picture.Width, main.Width); ++x)
             main.At(x, y) = picture.At(x, y);
     for (int y = Rows; y < std::min(picture.Height, 2 * Rows); ++y)
         for (int x = 0; x < std::min(picture.Width, yellow.Width); ++x)
             yellow.At(x, y - Rows) = picture.At(x, y);
-    ShowAnew(0, Italic, 0);
-
-    if (Fonts == documentBefore)
+    // The editor shows Main at column 0 whether or not a pixel changed.
+    SwitchTo(step.SceneAfter);
+    if (step.After == step.Before)
         return;  // no pixel of the document changed: no step
-    step.SceneAfter = Scene();
-    step.After = Document();
+    Fonts = step.After;
     Push(std::move(step));
 }
 
 bool TEditModel::HasUncoded() const
 {
-    for (const TInkPicture& font : AppliedFonts())
+    for (const TInkPicture& font : Fonts)
         for (int ink : font.Inks)
             if (!InkCode(ink))
                 return true;
@@ -387,7 +332,7 @@ bool TEditModel::HasUncoded() const
 
 std::optional<TEditModel::TUncoded> TEditModel::FirstUncoded() const
 {
-    const TInkFonts fonts = AppliedFonts();
+    const TInkFonts& fonts = Fonts;
     for (int set = 0; set < 2; ++set) {
         const TInkPicture& font = fonts[std::size_t(set)];
         for (int y = 0; y < Rows; ++y)
@@ -410,7 +355,7 @@ std::string TEditModel::RefusalTextStart() const
 
 std::vector<std::uint8_t> TEditModel::ExpectedRom(std::vector<std::uint8_t> base, const TRelease& release) const
 {
-    const TInkFonts fonts = AppliedFonts();
+    const TInkFonts& fonts = Fonts;
     for (int set = 0; set < 2; ++set) {
         const TInkPicture& font = fonts[std::size_t(set)];
         const int offset = release.FontOffset(FontSet(set));
@@ -428,7 +373,7 @@ std::vector<std::uint8_t> TEditModel::ExpectedRom(std::vector<std::uint8_t> base
 
 TInkPicture TEditModel::ExchangePicture() const
 {
-    const TInkFonts fonts = AppliedFonts();
+    const TInkFonts& fonts = Fonts;
     TInkPicture picture(392, 2 * Rows, 1);  // opaque black where Yellow ends
     for (int y = 0; y < Rows; ++y) {
         for (int x = 0; x < fonts[0].Width; ++x)

@@ -1,35 +1,38 @@
 // A deliberately plain model of editing the two font sets, for long
-// randomized runs of the session and of the real window. It says what a
+// randomized runs of the document and of the real window. It says what a
 // user sees and what a save would write, in its own terms:
 //
 //  * The document is each set as a grid of inks in font coordinates
-//    (Fonts), plus painting not yet applied: a map from font pixel to ink
-//    for the set being edited (Unapplied). The document's ink of a pixel is
-//    the unapplied one when there is one, else the grid's (AppliedFonts).
+//    (Fonts). Nothing else holds pixels: what a save or an export writes is
+//    the grids as they are.
 //  * The edit strip is only a view of that (Strip()): strip cell (x, row)
 //    shows font pixel (x + 7 - shear, row), where the shear is the game's
 //    italic slant: rows 0-1 lean 2 columns, rows 2-3 one, rows 4-6 none; the
 //    upright view has no shear. The italic strip is one column wider than
 //    the set's editable columns, and a leaning row shows one editable
 //    column fewer (its last), so each row has margin cells that show no
-//    font pixel: they hold the set's background and take no paint at all
-//    (not even the flag that painting happened).
-//  * Painting reaches the font grid at an apply: a set switch, a view
-//    change, an undo or redo that brings another scene, a save, an export.
-//    An import or an open drops it.
-//  * The hover cell is the cell the pointer last moved over, until it
-//    leaves the edit box; there is none at the start and after an open.
+//    font pixel: they hold the set's background and take no paint at all.
+//  * The pointer: the hover cell is the cell the pointer last moved over or
+//    pressed on, until it leaves the edit box; there is none at the start,
+//    after an open and after a close. A press paints the cell it lands on
+//    with the pen and holds the button; while it is held every cell the
+//    pointer moves onto is painted; a click paints the hover cell; the
+//    release lets go. The pen starts as no colour at all (InkNoPen).
 //  * An undo step is the document's inks and the scene (set, view, edit
-//    window position) before and after it. A stroke (press to release, or a
-//    click) is a step when it left some pixel with another ink; a set
-//    switch or a view change while a button is held ends the stroke so far.
-//    Its undo and redo first bring its scene as a user's own switch would
-//    (or only scroll there when it is shown), then show the step's inks as
-//    painting not yet applied. An import is a step when it changed some
-//    pixel of the document; its undo and redo put back the document exactly
-//    as it was, painting not yet applied included, and the scene. Nothing
-//    while a button is held. Only opening and closing a ROM clear the
-//    history.
+//    window position) before and after it. Painting while the button is
+//    held is a stroke: its changes grow one step, the last one, as long as
+//    that step is still the last, was painted in the set and view shown and
+//    the document was not saved since; otherwise its next change begins a
+//    new step. A stroke that has put every pixel back as it found it is no
+//    step any more. A change painted without the button held is a step of
+//    its own. An import is a step when it changed some pixel. A step's
+//    scenes are those of its first and its last change (an import's: where
+//    the editor was, and Main at column 0). Undo and redo first bring the
+//    step's scene as a user's own switch would (a switch of set or view
+//    shows the step's position as far as the strip allows; in the same set
+//    and view only a scroll), then the document is as it was before or
+//    after the step. Nothing while a button is held. Only opening and
+//    closing a ROM clear the history.
 //  * The document is modified while the history is not at the step where
 //    the ROM was last opened or saved (the clean step); a new step after
 //    undoing past the clean step makes it unreachable.
@@ -41,7 +44,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -77,10 +79,6 @@ struct TInkPicture {
 
 using TInkFonts = std::array<TInkPicture, 2>;  // Main, then Yellow
 
-// Painting not yet applied: font pixel (column, row) of the set being
-// edited -> the ink painted there.
-using TUnapplied = std::map<std::pair<int, int>, int>;
-
 // Where the user is: the set, the view and the edit window's leftmost
 // strip column.
 struct TModelScene {
@@ -89,20 +87,9 @@ struct TModelScene {
     int CurPos = 0;
 };
 
-// The document as an import keeps it: which painting has reached the grids
-// and which not, and whether the strip was painted since it was shown.
-struct TModelDocument {
-    TInkFonts Fonts;
-    TUnapplied Unapplied;
-    bool FontModified = false;
-};
-
 struct TModelStep {
-    bool IsImport = false;
-    // Before and after the step: the scene, and the document (a stroke's
-    // undo and redo use only its inks; an import's all of it).
     TModelScene SceneBefore, SceneAfter;
-    TModelDocument Before, After;
+    TInkFonts Before, After;
 };
 
 class TEditModel {
@@ -120,9 +107,8 @@ public:
     static int CellRow(int y);
 
     // ---- the document -------------------------------------------------------
-    TInkFonts Fonts{TInkPicture(392, Rows), TInkPicture(368, Rows)};        // the grids as last applied
+    TInkFonts Fonts{TInkPicture(392, Rows), TInkPicture(368, Rows)};        // the pixels now
     TInkFonts OpenedFonts{TInkPicture(392, Rows), TInkPicture(368, Rows)};  // as the last open read them
-    TUnapplied Unapplied;  // in ActiveSet
     bool ChecksumValidAtOpen = false;
     bool Editing = false;
 
@@ -134,9 +120,6 @@ public:
     int HoverX = 0, HoverY = 0;
     int Pen = InkNoPen;
     bool Drawing = false;  // a button is held since a press on the edit box
-    // The strip was painted (or a step's pixels put on it) since it was
-    // last shown anew; an apply leaves it set, a rebuild clears it.
-    bool FontModified = false;
 
     // ---- the history --------------------------------------------------------
     std::vector<TModelStep> History;  // oldest first
@@ -160,22 +143,18 @@ public:
     // Decodes both sets from the plain image of `release`.
     void LoadRom(const std::vector<std::uint8_t>& rom, const TRelease& release);
 
-    // ---- operations, as the session offers them ----------------------------
+    // ---- operations, as a user makes them -----------------------------------
     // Open ROM of a recognised image (plain bytes). Nothing while editing.
     void Open(const std::vector<std::uint8_t>& rom, const TRelease& release);
-    // Nothing is applied or dropped but the history and the stroke being
-    // painted.
+    // The pixels and the scene stay; the history, the pointer and a held
+    // button go.
     void Close();
-    // Save ROM: the apply before its dialog; Saved() once the file is
-    // written, or SaveRefused() when a pixel without a code stopped it: when
-    // that pixel is in the set being edited and the view holds it, the edit
-    // window moves to show it, at its sixth column as far as the strip
-    // allows.
-    void BeginSave() { Apply(); }
+    // Save ROM: Saved() once the file is written, or SaveRefused() when a
+    // pixel without a code stopped it: when that pixel is in the set being
+    // edited and the view holds it, the edit window moves to show it, at
+    // its sixth column as far as the strip allows.
     void Saved() { CleanIndex = long(HistoryIndex); }
     void SaveRefused();
-    // Export BMP once its file is chosen.
-    void Export() { Apply(); }
     // Import BMP of a picture that was read: its top 7 rows into Main, the
     // next 7 into Yellow, as far as each reaches.
     void Import(const TInkPicture& picture);
@@ -186,7 +165,8 @@ public:
     void ScrollTo(int position);
     void PickPen(int panel);
 
-    void PointerPress();
+    // The pointer over the edit box, in cells (column 0..9, row 0..6).
+    void PointerPress(int column, int row);
     void PointerMove(int column, int row);
     void PointerClick();
     void PointerRelease();
@@ -196,8 +176,6 @@ public:
     void Redo();
 
     // ---- what a save or export holds -----------------------------------------
-    // The document's inks: the grids with the painting not yet applied.
-    TInkFonts AppliedFonts() const;
     bool HasUncoded() const;
     // The pixel a save refuses: the first without a code in storage order
     // (Main first, rows top first), and whether the other pixel of its byte
@@ -217,29 +195,15 @@ public:
     TInkPicture ExchangePicture() const;
 
 private:
-    // The stroke being painted: where it began and the document then.
-    struct TStrokeStart {
-        TModelScene Scene;
-        TModelDocument Document;
-    };
-
     TModelScene Scene() const { return {ActiveSet, Italic, CurPos}; }
-    TModelDocument Document() const { return {Fonts, Unapplied, FontModified}; }
-    // A document's inks, its painting not yet applied being in `set`.
-    static TInkFonts Inks(const TModelDocument& document, int set);
-    // Painting not yet applied reaches the grid of the set being edited.
-    void Apply();
-    // The strip is shown anew for the scene's set and view: painting not
-    // yet applied is dropped.
-    void ShowAnew(int set, bool italic, int curPos);
-    // Brings `scene` as a user's own switch would: an apply and a new strip
-    // when the set or view differs, else only a scroll.
+    // Brings `scene` as a user's own switch would: in another set or view
+    // the step's position as far as that strip allows, else only a scroll.
     void SwitchTo(const TModelScene& scene);
+    // Paints the hover cell with the pen.
     void Paint();
-    void EndStroke();
     void Push(TModelStep step);
-    // Undo or redo: the scene and document a step leads to.
-    void Put(const TModelStep& step, const TModelScene& scene, const TModelDocument& document);
 
-    std::optional<TStrokeStart> stroke_;
+    // While the button is held: the step the stroke's changes grow, once it
+    // has changed a pixel (an index into History).
+    std::optional<std::size_t> strokeStep_;
 };

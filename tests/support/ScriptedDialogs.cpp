@@ -67,8 +67,21 @@ TUnsavedAnswer TScriptedDialogs::AskUnsaved(QWidget*, const QString& text)
     return answer;
 }
 
-std::optional<TDetectRequest> TScriptedDialogs::RunDetectDialog(QWidget*, FontSet)
+TReplaceAnswer TScriptedDialogs::AskReplace(QWidget*, const QString& text)
 {
+    ReplaceQuestions << text;
+    if (ReplaceAnswers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return TReplaceAnswer::Keep;
+    }
+    const TReplaceAnswer answer = ReplaceAnswers.front();
+    ReplaceAnswers.pop_front();
+    return answer;
+}
+
+std::optional<TDetectRequest> TScriptedDialogs::RunDetectDialog(QWidget*, FontSet, const TDetectRequest& initial)
+{
+    DetectInitials.push_back(initial);
     if (DetectAnswers.empty()) {
         ADD_FAILURE() << "unexpected Detect dialog";
         return std::nullopt;
@@ -80,4 +93,39 @@ std::optional<TDetectRequest> TScriptedDialogs::RunDetectDialog(QWidget*, FontSe
     if (cancelled)
         return std::nullopt;
     return request;
+}
+
+std::optional<QString> TScriptedDialogs::TypedAnswer(std::deque<std::optional<QString>>& answers,
+                                                     const TTypedChecker& check, const char* dialog)
+{
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected " << dialog << " dialog";
+        return std::nullopt;
+    }
+    while (!answers.empty()) {
+        const bool cancelled = !answers.front().has_value();
+        const QString typed = answers.front().value_or(QString());
+        answers.pop_front();
+        if (cancelled)
+            return std::nullopt;
+        const TTypedCheck result = check(typed);
+        if (!result.Notice.isEmpty())
+            DialogNotices << result.Notice;
+        if (result.Refusal.isEmpty())
+            return typed;
+        DialogRefusals << result.Refusal;  // shown; the dialog stays open
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> TScriptedDialogs::RunGoToColumnDialog(QWidget*, FontSet, const TTypedChecker& check)
+{
+    return TypedAnswer(GoToAnswers, check, "Go to Column");
+}
+
+std::optional<QString> TScriptedDialogs::RunMapGlyphDialog(QWidget*, FontSet, const QString& columns,
+                                                           const TTypedChecker& check)
+{
+    MapGlyphColumns << columns;
+    return TypedAnswer(MapGlyphAnswers, check, "Map the Glyph");
 }

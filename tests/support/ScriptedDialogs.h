@@ -34,7 +34,21 @@ public:
     // that nothing was scripted for fails the test and is answered Cancel.
     std::deque<TUnsavedAnswer> UnsavedAnswers;
     QStringList UnsavedQuestions;  // the texts asked
+    // Answers to "replace a map that could not be read?", in order; a
+    // question nothing was scripted for fails the test and is answered Keep.
+    std::deque<TReplaceAnswer> ReplaceAnswers;
+    QStringList ReplaceQuestions;
     std::deque<std::optional<TDetectRequest>> DetectAnswers;  // the glyph map's Detect dialog
+    std::vector<TDetectRequest> DetectInitials;  // what each Detect dialog was filled in with
+    // Go to Column and Map the Glyph: the texts typed, one for each OK
+    // pressed, in order (std::nullopt is Cancel). A dialog takes texts until
+    // the window's check accepts one, which it returns; it cancels when
+    // they run out. A dialog that nothing was scripted for fails the test.
+    std::deque<std::optional<QString>> GoToAnswers;
+    std::deque<std::optional<QString>> MapGlyphAnswers;
+    QStringList MapGlyphColumns;  // the columns each Map the Glyph dialog showed
+    QStringList DialogRefusals;   // the refusals those dialogs showed, in order
+    QStringList DialogNotices;    // the notices shown for the texts typed (non-empty ones)
 
     std::vector<TDialogRequest> Requests;
     QStringList Messages;
@@ -48,9 +62,15 @@ public:
     void ShowError(QWidget* parent, const QString& text) override;
     void ShowModal(QDialog* dialog) override;
     TUnsavedAnswer AskUnsaved(QWidget* parent, const QString& text) override;
-    std::optional<TDetectRequest> RunDetectDialog(QWidget* parent, FontSet set) override;
+    TReplaceAnswer AskReplace(QWidget* parent, const QString& text) override;
+    std::optional<TDetectRequest> RunDetectDialog(QWidget* parent, FontSet set, const TDetectRequest& initial) override;
+    std::optional<QString> RunGoToColumnDialog(QWidget* parent, FontSet set, const TTypedChecker& check) override;
+    std::optional<QString> RunMapGlyphDialog(QWidget* parent, FontSet set, const QString& columns,
+                                             const TTypedChecker& check) override;
 
 private:
+    std::optional<QString> TypedAnswer(std::deque<std::optional<QString>>& answers, const TTypedChecker& check,
+                                       const char* dialog);
     std::optional<QString> Answer(std::deque<std::optional<QString>>& answers, const TFileDialogSettings& settings,
                                   bool save);
 };

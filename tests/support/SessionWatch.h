@@ -1,16 +1,17 @@
-// Watches an editing session the way the window does, without a window: it
-// keeps an overview picture and an edit-box picture drawn with the window's
-// renderers and box sizes on the session's signals the window redraws on, and the values its other signals last gave to
-// what the window shows (the selector, the Italic box, the scroll bar, the
-// title's modified mark, the editing state). Check() compares all of that
-// with what the session holds now, so a change that was not announced, or a
-// signal with a wrong value, shows as a difference.
-//
-// One documented exception: choosing a pen redraws nothing, so the edit
-// box's pen preview shows the pen of the last redraw.
+// Watches an editing session (a document and the edit-box tool over it) the
+// way the window does, without a window: it keeps an overview picture and an
+// edit-box picture drawn with the window's renderers and box sizes on the
+// signals the window redraws on, and the values the other signals last gave
+// to what the window shows (the selector, the Italic box, the scroll bar,
+// the title's modified mark, the editing state). Check() compares all of
+// that with what the document and the tool hold now, so a change that was
+// not announced, or a signal with a wrong value, shows as a difference. The
+// pen's preview is part of it: a new pen is announced while there is a
+// hover cell to show it in.
 #pragma once
 
-#include "editor/EditSession.h"
+#include "editor/Document.h"
+#include "editor/EditBoxTool.h"
 #include "gfx/Bitmap32.h"
 
 #include <QMetaObject>
@@ -27,8 +28,8 @@ public:
         int EditBoxWidth = 500, EditBoxHeight = 300;
     };
 
-    explicit TSessionWatch(const TEditSession& session) : TSessionWatch(session, TBoxSizes{}) {}
-    TSessionWatch(const TEditSession& session, const TBoxSizes& sizes);
+    explicit TSessionWatch(const TEditBoxTool& tool) : TSessionWatch(tool, TBoxSizes{}) {}
+    TSessionWatch(const TEditBoxTool& tool, const TBoxSizes& sizes);
     ~TSessionWatch();
     TSessionWatch(const TSessionWatch&) = delete;
     TSessionWatch& operator=(const TSessionWatch&) = delete;
@@ -42,14 +43,14 @@ public:
     const TBitmap32& EditBox() const { return editBox_; }
 
 private:
-    const TEditSession& session_;
+    const TEditBoxTool& tool_;
+    const TDocument& doc_;
     const TBoxSizes sizes_;
     std::vector<QMetaObject::Connection> connections_;
 
     TBitmap32 cursorStrip_, overview_, editBox_;
     mutable TBitmap32 freshCursorStrip_, freshOverview_, freshEditBox_;  // Check()'s drawings
     bool overviewDrawn_ = false, editBoxDrawn_ = false;
-    TColor32 shownPen_ = 0;  // the pen at the last edit-box redraw
 
     FontSet set_;
     bool italic_;

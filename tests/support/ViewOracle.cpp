@@ -4,6 +4,7 @@
 #include "editor/Views.h"
 #include "fontdata/Palette.h"
 
+#include <algorithm>
 #include <string>
 
 TColor32 ExpectedOverviewColumn(const TBitmap32& strip, int curPos, TColor32 back, int column, int row)
@@ -100,19 +101,47 @@ int CountShownDifferences(const TBitmap32& shown, const TBitmap32& expected, int
     return count;
 }
 
+void AddExpectedKeyboardMarks(TBitmap32& box, const TKeyboardCursor& cursor, int width, int height)
+{
+    // The cell's pixels are those the pointer maps to it.
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int x = 0; x < width; ++x)
+        if (x * 10 / width == cursor.X) {
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+        }
+    for (int y = 0; y < height; ++y)
+        if (y * 7 / height == cursor.Y) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2)
+                box.SetPixel(x, y, FocusFrameColor);
+            if (x < left || x >= right || y < top || y >= bottom)
+                continue;
+            const int ring = std::min({x - left, y - top, right - 1 - x, bottom - 1 - y});
+            if (ring == 0)
+                box.SetPixel(x, y, KeyCursorDark);
+            else if (ring < 4)
+                box.SetPixel(x, y, KeyCursorLight);
+        }
+}
+
 std::string DifferenceFromShownStrip(const TBitmap32& overviewBuffer, const TBitmap32& editBoxBuffer,
                                      const TBitmap32& strip, bool italic, int curPos, TColor32 back, int hoverX,
-                                     int hoverY, TColor32 pen)
+                                     int hoverY, TColor32 pen, const std::optional<TKeyboardCursor>& keyboard)
 {
     std::string first;
     if (const int n = CountShownDifferences(overviewBuffer, ExpectedOverview(strip, curPos, back, 500, 21), 500, 21,
                                             &first);
         n > 0)
         return std::to_string(n) + " overview pixels differ, the first at " + first;
-    if (const int n = CountShownDifferences(
-            editBoxBuffer, ExpectedMarkedEditBox(strip, italic, curPos, hoverX, hoverY, pen, 500, 300), 500, 300,
-            &first);
-        n > 0)
+    TBitmap32 box = ExpectedMarkedEditBox(strip, italic, curPos, hoverX, hoverY, pen, 500, 300);
+    if (keyboard)
+        AddExpectedKeyboardMarks(box, *keyboard, 500, 300);
+    if (const int n = CountShownDifferences(editBoxBuffer, box, 500, 300, &first); n > 0)
         return std::to_string(n) + " edit box pixels differ, the first at " + first;
     return {};
 }

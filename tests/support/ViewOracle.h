@@ -12,6 +12,7 @@
 
 #include "gfx/Bitmap32.h"
 
+#include <optional>
 #include <string>
 
 // What the screen shows of a colour: its colour channels; alpha plays no
@@ -43,6 +44,17 @@ TBitmap32 ExpectedEditBox(const TBitmap32& strip, int curPos, int hoverX, int ho
 TBitmap32 ExpectedMarkedEditBox(const TBitmap32& strip, bool italic, int curPos, int hoverX, int hoverY, TColor32 pen,
                                 int width, int height);
 
+// The keyboard's marks over an expected edit box while the box has the
+// keyboard: its outer 2 pixels all round in FocusFrameColor, then a ring of
+// 4 pixels inside the cursor cell's own pixels, the outermost
+// KeyCursorDark and the other 3 KeyCursorLight. The cell's pixels are the
+// box pixels (x, y) with x * 10 div width and y * 7 div height its column
+// and row, as a pointer there picks the cell.
+struct TKeyboardCursor {
+    int X, Y;  // the cursor cell
+};
+void AddExpectedKeyboardMarks(TBitmap32& box, const TKeyboardCursor& cursor, int width, int height);
+
 // Whether the overview and the edit box, as their buffers hold them, show
 // `strip` with the edit window at `curPos` (overview: 500 x 21, edit box:
 // 500 x 300, marks and pen preview included): empty when they do, else
@@ -50,7 +62,8 @@ TBitmap32 ExpectedMarkedEditBox(const TBitmap32& strip, bool italic, int curPos,
 // it, whatever the session holds.
 std::string DifferenceFromShownStrip(const TBitmap32& overviewBuffer, const TBitmap32& editBoxBuffer,
                                      const TBitmap32& strip, bool italic, int curPos, TColor32 back, int hoverX,
-                                     int hoverY, TColor32 pen);
+                                     int hoverY, TColor32 pen,
+                                     const std::optional<TKeyboardCursor>& keyboard = std::nullopt);
 
 // The number of pixels whose colour channels differ (alpha is not shown
 // on screen) in the top-left width x height of two pictures, and where the
