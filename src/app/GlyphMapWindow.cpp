@@ -122,7 +122,7 @@ TGlyphMapWindow::TGlyphMapWindow(TDocument& document, TDialogSeam& dialogs, QWid
     removeButton_ = makeButton("RemoveGlyphButton", QStringLiteral("&Remove"), &TGlyphMapWindow::RemoveGlyph);
     detectButton_ = makeButton("DetectButton", QStringLiteral("&Detect…"), &TGlyphMapWindow::Detect);
     loadButton_ = makeButton("LoadMapButton", QStringLiteral("&Load…"), &TGlyphMapWindow::Load);
-    saveAsButton_ = makeButton("SaveMapAsButton", QStringLiteral("Save &As…"), &TGlyphMapWindow::SaveAs);
+    saveAsButton_ = makeButton("SaveMapAsButton", QStringLiteral("Save A&s…"), &TGlyphMapWindow::SaveAs);
     addKerningButton_ = makeButton("AddKerningButton", QStringLiteral("Add &Pair"), &TGlyphMapWindow::AddKerning);
     removeKerningButton_ = makeButton("RemoveKerningButton", QStringLiteral("Remo&ve Pair"), &TGlyphMapWindow::RemoveKerning);
     // The document's one history: these undo and redo any step, as the main
@@ -130,7 +130,7 @@ TGlyphMapWindow::TGlyphMapWindow(TDocument& document, TDialogSeam& dialogs, QWid
     undoButton_ = new QPushButton(QStringLiteral("&Undo"), this);
     undoButton_->setObjectName(QStringLiteral("UndoMapButton"));
     undoButton_->setAutoDefault(false);
-    redoButton_ = new QPushButton(QStringLiteral("Re&do"), this);
+    redoButton_ = new QPushButton(QStringLiteral("R&edo"), this);
     redoButton_->setObjectName(QStringLiteral("RedoMapButton"));
     redoButton_->setAutoDefault(false);
     connect(undoButton_, &QPushButton::clicked, this, [this] { doc_.Undo(); });

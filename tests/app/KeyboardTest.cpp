@@ -20,11 +20,14 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
 #include <QUndoStack>
+
+#include <map>
 
 namespace {
 
@@ -242,8 +245,25 @@ TEST_F(KeyboardTest, ToolWindowButtonsHaveMnemonics)
     Action("GlyphMap1")->trigger();
     auto* window = Form->findChild<TGlyphMapWindow*>(QStringLiteral("GlyphMapWindow"));
     ASSERT_NE(window, nullptr);
+    // Each button has a letter, and no two controls of the window share one:
+    // Alt and a shared letter only moves the focus between them, it presses
+    // neither.
+    std::map<QChar, QString> taken;
+    auto takeMnemonic = [&](const QString& text, const QString& name) {
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        if (amp < 0 || amp + 1 >= text.size())
+            return false;
+        const QChar letter = text.at(amp + 1).toLower();
+        const auto [at, fresh] = taken.emplace(letter, name);
+        EXPECT_TRUE(fresh) << name.toStdString() << " and " << at->second.toStdString() << " both take Alt+"
+                           << QString(letter).toStdString();
+        return true;
+    };
     for (QPushButton* button : window->findChildren<QPushButton*>())
-        EXPECT_TRUE(button->text().contains(QLatin1Char('&'))) << button->objectName().toStdString();
+        EXPECT_TRUE(takeMnemonic(button->text(), button->objectName())) << button->objectName().toStdString();
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->buddy())
+            takeMnemonic(label->text(), label->objectName());
     Action("TextPreview1")->trigger();
     auto* copy = Form->findChild<QPushButton*>(QStringLiteral("CopyPictureButton"));
     ASSERT_NE(copy, nullptr);
