@@ -886,4 +886,27 @@ TEST_F(DocumentTest, PatchesGoToTheFileGivenInTheFormatGiven)
     EXPECT_THROW(doc.ReadPatchBase(otherPath), EInputError);
 }
 
+// A save under a new name makes that name the document's file, but a patch
+// still starts from the ROM as it was opened: the patch a translator ships
+// is for the game's ROM, not for the copy saved along the way.
+TEST_F(DocumentTest, APatchAfterASaveUnderANewNameStartsFromTheRomAsOpened)
+{
+    doc.SetItalic(false);
+    const int first = PanelChanging(3, 1);
+    Click(3, 1, first);  // Main column 10
+    const QString saved = Path("saved.rom");
+    doc.SaveRom(saved);
+    ASSERT_EQ(doc.RomPath(), saved);
+    const int second = PanelChanging(4, 2);
+    Click(4, 2, second);  // Main column 11, row 2: after the save
+
+    std::vector<std::uint8_t> expected = rom;
+    SetFontNibble(expected, ReleaseMK(), FontSet::Main, 10, 1, Palette[std::size_t(first)].Code);
+    SetFontNibble(expected, ReleaseMK(), FontSet::Main, 11, 2, Palette[std::size_t(second)].Code);
+    const QString patchFile = Path("fr.bps");
+    doc.SavePatch(patchFile, TPatchFormat::Bps);
+    const TPatchFacts applied = TinyBps(rom, ReadBytes(patchFile.toStdString()));
+    EXPECT_TRUE(applied.Target == expected) << "the patch applies to the ROM as opened and gives both pixels";
+}
+
 } // namespace
