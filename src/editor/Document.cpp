@@ -13,6 +13,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -601,7 +602,7 @@ TBitmap32 TDocument::CopyStrip() const
     return ClipboardStrip(WorkStrip(), scene_.Set, scene_.Italic);
 }
 
-TDocument::TPasteOutcome TDocument::PasteImage(const QImage& picture)
+TDocument::TPasteOutcome TDocument::PasteChecked(const QImage& picture, const std::function<void(const TBitmap32&)>& paste)
 {
     if (!editing_)
         return TPasteOutcome::NotEditing;
@@ -611,8 +612,13 @@ TDocument::TPasteOutcome TDocument::PasteImage(const QImage& picture)
     // cannot be pasted.
     if (!PasteFits(picture.width(), picture.height()))
         return TPasteOutcome::TooLarge;
-    Paste(FromQImage(picture));
+    paste(FromQImage(picture));
     return TPasteOutcome::Pasted;
+}
+
+TDocument::TPasteOutcome TDocument::PasteImage(const QImage& picture)
+{
+    return PasteChecked(picture, [this](const TBitmap32& pixels) { Paste(pixels); });
 }
 
 bool TDocument::Paste(const TBitmap32& picture)
@@ -739,14 +745,7 @@ TBitmap32 TDocument::CopyGlyph(int column) const
 
 TDocument::TPasteOutcome TDocument::PasteImageAt(const QImage& picture, int column)
 {
-    if (!editing_)
-        return TPasteOutcome::NotEditing;
-    if (picture.isNull())
-        return TPasteOutcome::NoPicture;
-    if (!PasteFits(picture.width(), picture.height()))
-        return TPasteOutcome::TooLarge;
-    PasteAt(FromQImage(picture), column);
-    return TPasteOutcome::Pasted;
+    return PasteChecked(picture, [this, column](const TBitmap32& pixels) { PasteAt(pixels, column); });
 }
 
 bool TDocument::PasteAt(const TBitmap32& picture, int column)

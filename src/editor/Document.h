@@ -37,6 +37,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -320,6 +321,9 @@ private:
     void PutMap(FontSet set, const std::optional<TGlyphMap>& map);
     void PushMap(FontSet set, std::optional<TGlyphMap> after, const QString& what);
     TColumnEditResult EditColumn(int column, bool insert);
+    // The checks every paste of a clipboard picture makes first (editing,
+    // a picture, its size), then `paste` of its pixels.
+    TPasteOutcome PasteChecked(const QImage& picture, const std::function<void(const TBitmap32&)>& paste);
     template <class Step>
     void Encoding(Step step);
 

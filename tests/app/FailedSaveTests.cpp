@@ -26,6 +26,7 @@
 #include "exchange/Exchange.h"
 #include "fontdata/Palette.h"
 #include "support/RomFactory.h"
+#include "support/ScopedFaults.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -94,8 +95,6 @@ rlim_t FittingBytes(TFault fault, std::size_t size)
 {
     return fault == TFault::DiskFullEarly ? 8 * 1024 : rlim_t(size - 4 * 1024);
 }
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNogroup = 65534;
 
 // Every entry below `folder`, with its size, so that a leftover temporary
 // or a changed file shows up as a difference.
@@ -119,60 +118,6 @@ std::string Describe(const std::map<std::string, qint64>& entries)
         text += "\n  " + name + (size < 0 ? "/" : " " + std::to_string(size));
     return text;
 }
-
-// The file size limit of this process, for one command.
-class TScopedDiskFull {
-public:
-    explicit TScopedDiskFull(rlim_t bytes)
-    {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &oldAction_);
-        getrlimit(RLIMIT_FSIZE, &oldLimit_);
-        rlimit limit = oldLimit_;
-        limit.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~TScopedDiskFull()
-    {
-        setrlimit(RLIMIT_FSIZE, &oldLimit_);
-        sigaction(SIGXFSZ, &oldAction_, nullptr);
-    }
-    bool Active() const { return active_; }
-
-private:
-    struct sigaction oldAction_ {};
-    rlimit oldLimit_{};
-    bool active_ = false;
-};
-
-// This process acting as nobody (effective user and group, no supplementary
-// groups) for one command; root again afterwards.
-class TScopedNobody {
-public:
-    TScopedNobody()
-    {
-        const int n = getgroups(0, nullptr);
-        groups_.resize(std::size_t(n > 0 ? n : 0));
-        if (n > 0 && getgroups(n, groups_.data()) != n)
-            return;
-        if (setgroups(0, nullptr) != 0 || setegid(kNogroup) != 0)
-            return;
-        active_ = seteuid(kNobody) == 0;
-    }
-    ~TScopedNobody()
-    {
-        if (geteuid() != 0 && seteuid(0) != 0)
-            std::abort();  // could not become root again: nothing after this would be trustworthy
-        if (setegid(0) != 0 || setgroups(groups_.size(), groups_.data()) != 0)
-            std::abort();
-    }
-    bool Active() const { return active_; }
-
-private:
-    std::vector<gid_t> groups_;
-    bool active_ = false;
-};
 
 // The quillfont the build made (the build tells us where), or where
 // $QUILLFONT says.

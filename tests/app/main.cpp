@@ -4,7 +4,9 @@
 #include "AppSetup.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,18 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    // ctest runs every test in a process of its own, several at a time: each
+    // gets a home folder of its own, so the settings and data the windows
+    // keep (test mode puts them under the home folder) are never another
+    // test's, nor the user's.
+    const QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    qputenv("HOME", QFile::encodeName(home.path()));
     QApplication app(argc, argv);
     SetUpApplication();
-    // Settings the windows keep (the text preview's) go to a test folder
-    // under a name of their own, never to the user's.
+    // Settings the windows keep go to a test folder under a name of their
+    // own.
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("quillmarch-font-editor-tests"));
     return RUN_ALL_TESTS();

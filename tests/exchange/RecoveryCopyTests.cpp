@@ -10,6 +10,7 @@
 #include "fontdata/RomImage.h"
 #include "support/PatchApplier.h"
 #include "support/RomFactory.h"
+#include "support/ScopedFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,9 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -408,57 +406,6 @@ TEST_F(RecoveryFiles, ReadingNamesTheFileAndRefusesOneTooLargeUnread)
 // a folder the user may not write to needs a user who is not root.
 enum class TWriteFault { DiskFullEarly, DiskFullNearEnd, ReadOnlyFolder };
 
-class TScopedFileSizeLimit {
-public:
-    explicit TScopedFileSizeLimit(rlim_t bytes)
-    {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &oldAction_);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~TScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        sigaction(SIGXFSZ, &oldAction_, nullptr);
-    }
-    bool Active() const { return active_; }
-
-private:
-    struct sigaction oldAction_ {};
-    rlimit old_{};
-    bool active_ = false;
-};
-
-class TScopedNobody {
-public:
-    TScopedNobody()
-    {
-        const int n = getgroups(0, nullptr);
-        groups_.resize(std::size_t(n > 0 ? n : 0));
-        if (n > 0 && getgroups(n, groups_.data()) != n)
-            return;
-        if (setgroups(0, nullptr) != 0 || setegid(65534) != 0)
-            return;
-        active_ = seteuid(65534) == 0;
-    }
-    ~TScopedNobody()
-    {
-        if (geteuid() != 0 && seteuid(0) != 0)
-            std::abort();  // not root again: nothing after this could be trusted
-        if (setegid(0) != 0 || setgroups(groups_.size(), groups_.data()) != 0)
-            std::abort();
-    }
-    bool Active() const { return active_; }
-
-private:
-    std::vector<gid_t> groups_;
-    bool active_ = false;
-};
-
 class RecoveryWriteFault : public RecoveryFiles, public ::testing::WithParamInterface<TWriteFault> {};
 
 TEST_P(RecoveryWriteFault, AFailedWriteLeavesThePreviousCopyWhole)
@@ -485,7 +432,7 @@ TEST_P(RecoveryWriteFault, AFailedWriteLeavesThePreviousCopyWhole)
     switch (GetParam()) {
     case TWriteFault::DiskFullEarly:
     case TWriteFault::DiskFullNearEnd: {
-        TScopedFileSizeLimit full(GetParam() == TWriteFault::DiskFullEarly ? 4096 : rlim_t(newSize - 100));
+        TScopedDiskFull full(GetParam() == TWriteFault::DiskFullEarly ? 4096 : rlim_t(newSize - 100));
         ASSERT_TRUE(full.Active()) << std::strerror(errno);
         write();
         break;
