@@ -360,6 +360,12 @@ TMainForm::~TMainForm()
     // The selector's text field ends its editing as the window is torn
     // down, after this object is gone: its handler must not run then.
     FontSetCombobox->lineEdit()->disconnect(this);
+    // The document and the tool are child objects, deleted after this
+    // object's own part is gone; the history clears itself (and signals) as
+    // it goes. Nothing may follow the document through its teardown.
+    doc_->History()->disconnect();
+    doc_->disconnect();
+    tool_->disconnect();
 }
 
 void TMainForm::BuildMenu()
