@@ -263,9 +263,13 @@ void SetPaintCounters(benchmark::State& state, const TPaintCounter& overview, lo
 // A press, `state`'s moves and a release with the primary button, as real
 // mouse events sent to `target`, each move followed by the event loop's
 // pass that repaints.
-// `beforeMove(i)` runs before move i (the editor's bench alternates the pen
-// there, so that every move paints a pixel a new colour: a move that
-// changes no pixel repaints nothing and would measure nothing).
+// `beforeMove(i)` runs before move i, outside the timing (the editor's
+// bench alternates the pen there, so that every move paints a pixel a new
+// colour: a move that changes no pixel repaints nothing and would measure
+// nothing). A pen change redraws the pen's preview at once, which a
+// stroke's moves do not do, so it is set-up, not part of the paint event.
+// The floor's moves pause the timing the same way, so that both figures
+// carry the pause's own cost.
 void DragOver(benchmark::State& state, QWidget* target, bool newCell,
               const std::function<void(std::int64_t)>& beforeMove = {})
 {
@@ -277,8 +281,10 @@ void DragOver(benchmark::State& state, QWidget* target, bool newCell,
     QCoreApplication::processEvents();
     std::int64_t i = 1;
     for (auto _ : state) {
+        state.PauseTiming();
         if (beforeMove)
             beforeMove(i);
+        state.ResumeTiming();
         send(QEvent::MouseMove, MovePosition(i++, newCell), Qt::NoButton, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
