@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -266,21 +267,24 @@ TEST_F(TextToolsTest, PreviewShowsTheLibrarysPixelsWithKerningMissingCharactersA
     const std::vector<std::u32string> lines{U"AB", U"B\u00E9A"};
     for (bool italic : {true, false}) {
         Find<QCheckBox>(preview, "PreviewItalic")->setChecked(italic);
-        const TBitmap32 expected = RenderLines(*Maps().Map(FontSet::Main), Form->Document().Pixels(FontSet::Main),
-                                               lines, TRenderOptions{italic, 2});
-        EXPECT_TRUE(FromQImage(picture->Picture()) == expected) << "italic " << italic;
+        for (int k = 0; k < 2; ++k) {
+            const TBitmap32 expected = RenderLine(*Maps().Map(FontSet::Main), Form->Document().Pixels(FontSet::Main),
+                                                  lines[std::size_t(k)], TRenderOptions{italic, 2});
+            EXPECT_TRUE(FromQImage(picture->LinePicture(k)) == expected) << "italic " << italic << " line " << k;
+        }
         // A 4 - 1 + B 3 = 6; B 3 + placeholder 5 + A 4 = 12; italic adds 2.
         const int extra = italic ? 2 : 0;
         EXPECT_EQ(picture->LineWidths(), (std::vector<int>{6 + extra, 12 + extra}));
     }
-    EXPECT_EQ(Find<QLabel>(preview, "PreviewMissing")->text(), QStringLiteral("Not in the map: 'é' (line 2, column 2)"));
+    const QListWidget* missing = Find<QListWidget>(preview, "PreviewMissing");
+    ASSERT_EQ(missing->count(), 1);
+    EXPECT_EQ(missing->item(0)->text(), QStringLiteral("'é' x 1, first at line 2, column 2"));
 
-    // What the widget shows is that picture, line by line.
+    // What the widget shows is those pictures, line by line.
     const QImage shown = const_cast<TPreviewPicture*>(picture)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage rendered = picture->Picture().convertToFormat(QImage::Format_RGB32);
     for (int k = 0; k < 2; ++k) {
         const QRect at = picture->LineRect(k);
-        EXPECT_EQ(shown.copy(at), rendered.copy(0, k * 16, at.width(), at.height())) << "line " << k;
+        EXPECT_EQ(shown.copy(at), picture->LinePicture(k).convertToFormat(QImage::Format_RGB32)) << "line " << k;
     }
 }
 
@@ -301,11 +305,11 @@ TEST_F(TextToolsTest, PreviewFollowsOnePaintedCellBeforeAnyApplyAndItsUndo)
     PaintCell(0, 6);
     ASSERT_TRUE(Form->Document().Modified());
     ASSERT_NE(Form->Document().Fonts().FontBitmap(FontSet::Main).Pixel(7, 6), before);   // in the set at once
-    const QImage& shown = preview->Picture()->Picture();
+    const QImage& shown = preview->Picture()->LinePicture(0);
     EXPECT_EQ(shown.pixel(1, 13) & 0xFFFFFFu, Palette[std::size_t(panel)].Color & 0xFFFFFFu);
 
     Form->findChild<QAction*>(QStringLiteral("UndoKeys"))->trigger();
-    EXPECT_EQ(preview->Picture()->Picture().pixel(1, 13) & 0xFFFFFFu, before & 0xFFFFFFu);
+    EXPECT_EQ(preview->Picture()->LinePicture(0).pixel(1, 13) & 0xFFFFFFu, before & 0xFFFFFFu);
 }
 
 TEST_F(TextToolsTest, WidthLimitMarksOnlyTheLinesPastIt)
