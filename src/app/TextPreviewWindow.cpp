@@ -62,6 +62,7 @@ void TPreviewPicture::SetLines(const std::vector<int>& widths, int lineStep, int
     lineStep_ = lineStep;
     scale_ = scale;
     limit_ = limit;
+    pitch_ = std::max(lineStep_, fontMetrics().height());
     // A line's picture is at least its width wide; one whose ink reaches
     // past its width widens the widget once it is drawn.
     pictureWidth_ = scale;
@@ -109,17 +110,18 @@ void TPreviewPicture::Redraw(const std::vector<int>& lines)
     const QRect shown = visibleRegion().boundingRect();
     for (int k : lines) {
         lines_[std::size_t(k)].Stale = true;
-        const QRect row(0, Margin + k * Pitch(), width(), Pitch());
-        if (row.intersects(shown)) {
+        // The line's picture only: its width, beside it, stays as it is.
+        const QRect picture(0, Margin + k * Pitch(), Margin + pictureWidth_, Pitch());
+        if (picture.intersects(shown)) {
             Draw(k);
-            update(row);
+            update(picture);
         }
     }
 }
 
 int TPreviewPicture::Pitch() const
 {
-    return std::max(lineStep_, fontMetrics().height());
+    return pitch_;
 }
 
 std::pair<int, int> TPreviewPicture::LinesIn(const QRect& area) const
@@ -162,9 +164,11 @@ void TPreviewPicture::paintEvent(QPaintEvent* event)
         const bool over = limit_ > 0 && widths_[std::size_t(k)] > limit_;
         if (over)
             painter.fillRect(QRect(LimitX(), line.top(), 1, line.height()), red);
+        const QRect text(textX, line.top(), width() - textX, Pitch());
+        if (!text.intersects(event->rect()))
+            continue;  // a redrawn line's picture alone
         painter.setPen(over ? red : palette().color(QPalette::WindowText));
-        painter.drawText(QRect(textX, line.top(), width() - textX, Pitch()), Qt::AlignLeft | Qt::AlignTop,
-                         QStringLiteral("%1 px").arg(widths_[std::size_t(k)]));
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("%1 px").arg(widths_[std::size_t(k)]));
     }
 }
 
@@ -211,6 +215,7 @@ TTextPreviewWindow::TTextPreviewWindow(TDocument& session, QWidget* parent)
     missingCaption_->setObjectName(QStringLiteral("PreviewMissingCaption"));
     picture_ = new TPreviewPicture;
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("PreviewScroll"));
     scroll->setWidget(picture_);
 
     auto* controls = new QHBoxLayout;

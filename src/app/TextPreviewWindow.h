@@ -91,6 +91,7 @@ private:
     QColor back_;
     int pictureWidth_ = 0;  // the widest line picture drawn or foreseen
     int lineStep_ = 0, scale_ = 1, limit_ = 0;
+    int pitch_ = 1;  // widget rows from one line's top to the next
     long drawn_ = 0;
 };
 
