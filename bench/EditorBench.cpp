@@ -15,6 +15,11 @@
 //                  every move, as the editor gives its label
 //   RenderViewsOnly, RepaintBoxesOnly   the two halves of a paint event, for
 //                  diagnosis
+//   PaintWithPreview/preview:1   the move inside a cell, with the Text
+//                  Preview open on a 500-line text whose every line uses
+//                  the painted font column (and a glyph map for the set)
+//   PaintWithPreview/preview:0   the same moves, same map and text, with
+//                  the preview closed: its floor
 //
 //   OpenRomSession a 4 MiB generated ROM opened by a document as the
 //                  window's open runs it once its dialog named the file
@@ -32,6 +37,7 @@
 #include "AppSetup.h"
 #include "MainUnit.h"
 #include "PaintBox32.h"
+#include "TextPreviewWindow.h"
 #include "editor/Document.h"
 #include "editor/EditBoxTool.h"
 #include "editor/Views.h"
@@ -47,8 +53,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QAction>
 #include <QPainter>
 #include <QPen>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -263,9 +272,13 @@ void SetPaintCounters(benchmark::State& state, const TPaintCounter& overview, lo
 // A press, `state`'s moves and a release with the primary button, as real
 // mouse events sent to `target`, each move followed by the event loop's
 // pass that repaints.
-// `beforeMove(i)` runs before move i (the editor's bench alternates the pen
-// there, so that every move paints a pixel a new colour: a move that
-// changes no pixel repaints nothing and would measure nothing).
+// `beforeMove(i)` runs before move i, outside the timing (the editor's
+// bench alternates the pen there, so that every move paints a pixel a new
+// colour: a move that changes no pixel repaints nothing and would measure
+// nothing). A pen change redraws the pen's preview at once, which a
+// stroke's moves do not do, so it is set-up, not part of the paint event.
+// The floor's moves pause the timing the same way, so that both figures
+// carry the pause's own cost.
 void DragOver(benchmark::State& state, QWidget* target, bool newCell,
               const std::function<void(std::int64_t)>& beforeMove = {})
 {
@@ -277,8 +290,10 @@ void DragOver(benchmark::State& state, QWidget* target, bool newCell,
     QCoreApplication::processEvents();
     std::int64_t i = 1;
     for (auto _ : state) {
+        state.PauseTiming();
         if (beforeMove)
             beforeMove(i);
+        state.ResumeTiming();
         send(QEvent::MouseMove, MovePosition(i++, newCell), Qt::NoButton, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
@@ -344,6 +359,70 @@ void BM_RepaintBoxesOnly(benchmark::State& state)
     SetPaintCounters(state, g_world->OverviewPaints, overviewBefore, g_world->EditPaints, editBefore);
 }
 BENCHMARK(BM_RepaintBoxesOnly);
+
+// ---- The paint event with the Text Preview open ------------------------------
+
+// A map of Main with a..z, 4 columns each from font column 7 (a at 7..10)
+// and a space, and a text of 500 lines that each use a: the worst case
+// for the preview, whose every line shows the column a move paints (the
+// move inside a cell paints cell (3, 1): upright font column 10, italic 8).
+void SetUpPreview(bool open)
+{
+    TMainForm& form = *g_world->Form;
+    TDocument& doc = form.Document();
+    if (!doc.Map(FontSet::Main)) {  // an open benchmark reopened the ROM
+        TGlyphMap map(FontSet::Main);
+        for (int i = 0; i < 26; ++i)
+            map.SetGlyph({char32_t(U'a' + i), 7 + 5 * i, 4, 5, 0});
+        map.SetGlyph({U' ', 0, 0, 3, 0});
+        doc.SetMap(FontSet::Main, map, QStringLiteral("Load Glyph Map"));
+    }
+    auto* preview = form.findChild<TTextPreviewWindow*>(QStringLiteral("TextPreviewWindow"));
+    if (!preview) {
+        form.findChild<QAction*>(QStringLiteral("TextPreview1"))->trigger();
+        preview = form.findChild<TTextPreviewWindow*>(QStringLiteral("TextPreviewWindow"));
+        QString text;
+        for (int k = 0; k < 500; ++k)
+            text += QStringLiteral("a quick brown fox jumps over the lazy dog %1\n").arg(k);
+        preview->findChild<QPlainTextEdit*>(QStringLiteral("PreviewText"))->setPlainText(text);
+    }
+    if (open) {
+        preview->show();
+        if (!QTest::qWaitForWindowExposed(preview))
+            std::fprintf(stderr, "qfe_bench: the preview was not exposed\n");
+    } else {
+        preview->hide();
+    }
+    QCoreApplication::processEvents();
+}
+
+void BM_PaintWithPreview(benchmark::State& state)
+{
+    const bool open = state.range(0) != 0;
+    SetUpPreview(open);
+    TMainForm& form = *g_world->Form;
+    const auto* preview = form.findChild<TTextPreviewWindow*>(QStringLiteral("TextPreviewWindow"));
+    const long overviewBefore = g_world->OverviewPaints.Count, editBefore = g_world->EditPaints.Count;
+    const long drawnBefore = preview->Picture()->LinesDrawn();
+    TEditBoxTool& tool = form.Tool();
+    DragOver(state, g_world->EditBox, false, [&tool](std::int64_t i) { tool.PickPen(int(i % 2)); });
+    SetPaintCounters(state, g_world->OverviewPaints, overviewBefore, g_world->EditPaints, editBefore);
+    // Preview lines drawn a move (the lines in view, each pen change's
+    // redraw of the same lines outside the timing included).
+    const double drawn = double(preview->Picture()->LinesDrawn() - drawnBefore) / double(state.iterations());
+    state.counters["preview_lines"] = drawn;
+    if (open && drawn == 0)
+        state.SkipWithError("the preview drew no line");
+    if (!open && drawn != 0)
+        state.SkipWithError("the closed preview drew lines");
+    // The other benchmarks run without the preview and the map: the ROM
+    // opened anew, as they found it.
+    const_cast<TTextPreviewWindow*>(preview)->hide();
+    form.Document().CloseRom();
+    form.OpenRomFile(g_world->RomPath);
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_PaintWithPreview)->ArgName("preview")->Arg(0)->Arg(1);
 
 // ---- Target 2: opening a ROM ----------------------------------------------
 
@@ -443,6 +522,8 @@ int main(int argc, char** argv)
     // The paint targets are defined on the offscreen platform: no display
     // server and no compositor in the measured path.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The preview remembers its text: in the test location, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

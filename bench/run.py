@@ -14,6 +14,8 @@ same job, both measured in the same run:
      the ROM's bytes                                           limit 1.25x
   4. `quillfont export` against a process that links the same Qt
      libraries and does nothing                                 limit 1.3x
+  5. a paint event with the Text Preview open on a 500-line text against
+     the same paint event with the preview closed              limit 1.2x
 
 The figures are CPU time: the machine is shared, and the wall time also
 counts the time a program waited for a core (the wall times are printed
@@ -48,6 +50,8 @@ IN_PROCESS_TARGETS = [
      "BM_PaintEvent_MouseEvent/new_cell:1", "BM_Scribble_MouseEvent/new_cell:1", 1.5),
     ("2. Open a 4 MiB ROM (read, checked, decoded, strip built, both views rendered)",
      "BM_OpenRomSession", "BM_ReadRomFile", 1.5),
+    ("5. Paint event inside a cell, Text Preview open on 500 lines that all use the painted column",
+     "BM_PaintWithPreview/preview:1", "BM_PaintWithPreview/preview:0", 1.2),
 ]
 # Shown with the targets, without a limit.
 IN_PROCESS_INFO = [

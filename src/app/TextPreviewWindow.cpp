@@ -12,7 +12,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,6 +32,17 @@ const QString kLimitKey = QStringLiteral("TextPreview/Limit");
 constexpr int MaxPreviewScale = 4;
 constexpr int DefaultPreviewScale = 2;
 constexpr int MaxLimit = 9999;
+constexpr int MissingListRows = 3;
+
+// "'é' x 3, first at line 1, column 4"
+QString DescribeMissing(const TMissingGroup& group)
+{
+    return QStringLiteral("'%1' x %2, first at line %3, column %4")
+        .arg(QString::fromStdString(EncodeUtf8(group.Code)))
+        .arg(group.Count)
+        .arg(group.FirstLine)
+        .arg(group.FirstColumn);
+}
 } // namespace
 
 // ---- The picture --------------------------------------------------------------
@@ -39,32 +52,90 @@ TPreviewPicture::TPreviewPicture(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("PreviewPicture"));
 }
 
-void TPreviewPicture::SetLines(const QImage& picture, const std::vector<int>& widths, int lineStep, int scale,
-                               int limit)
+void TPreviewPicture::SetLines(const std::vector<int>& widths, int lineStep, int scale, int limit, QColor back,
+                               TRenderer render)
 {
-    picture_ = picture;
+    lines_.assign(widths.size(), TLine{});
     widths_ = widths;
+    render_ = std::move(render);
+    back_ = back;
     lineStep_ = lineStep;
     scale_ = scale;
     limit_ = limit;
+    pitch_ = std::max(lineStep_, fontMetrics().height());
+    // A line's picture is at least its width wide; one whose ink reaches
+    // past its width widens the widget once it is drawn.
+    pictureWidth_ = scale;
+    for (int w : widths)
+        pictureWidth_ = std::max(pictureWidth_, w * scale);
     updateGeometry();
     adjustSize();
+    std::vector<int> all(widths.size());
+    for (std::size_t k = 0; k < all.size(); ++k)
+        all[k] = int(k);
+    Redraw(all);
     update();
 }
 
 void TPreviewPicture::Clear()
 {
-    SetLines(QImage(), {}, 0, 1, 0);
+    SetLines({}, 0, 1, 0, QColor(), {});
+}
+
+void TPreviewPicture::Draw(int k)
+{
+    TLine& line = lines_[std::size_t(k)];
+    if (!line.Stale || !render_)
+        return;
+    line.Picture = render_(k);
+    line.Stale = false;
+    ++drawn_;
+    if (line.Picture.width() > pictureWidth_) {
+        // Wider than foreseen: the widths' column moves right for every
+        // line, after this paint.
+        pictureWidth_ = line.Picture.width();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                updateGeometry();
+                adjustSize();
+                update();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TPreviewPicture::Redraw(const std::vector<int>& lines)
+{
+    const QRect shown = visibleRegion().boundingRect();
+    for (int k : lines) {
+        lines_[std::size_t(k)].Stale = true;
+        // The line's picture only: its width, beside it, stays as it is.
+        const QRect picture(0, Margin + k * Pitch(), Margin + pictureWidth_, Pitch());
+        if (picture.intersects(shown)) {
+            Draw(k);
+            update(picture);
+        }
+    }
 }
 
 int TPreviewPicture::Pitch() const
 {
-    return std::max(lineStep_, fontMetrics().height());
+    return pitch_;
+}
+
+std::pair<int, int> TPreviewPicture::LinesIn(const QRect& area) const
+{
+    const int n = int(lines_.size());
+    const int first = std::clamp((area.top() - Margin) / Pitch(), 0, n);
+    const int last = std::clamp((area.bottom() - Margin) / Pitch() + 1, first, n);
+    return {first, last};
 }
 
 QRect TPreviewPicture::LineRect(int k) const
 {
-    return QRect(Margin, Margin + k * Pitch(), picture_.width(), FontHeight * scale_);
+    const QImage& picture = lines_[std::size_t(k)].Picture;
+    return QRect(Margin, Margin + k * Pitch(), picture.isNull() ? pictureWidth_ : picture.width(), FontHeight * scale_);
 }
 
 QSize TPreviewPicture::sizeHint() const
@@ -72,26 +143,32 @@ QSize TPreviewPicture::sizeHint() const
     if (widths_.empty())
         return QSize(2 * Margin, 2 * Margin);
     const int textWidth = fontMetrics().horizontalAdvance(QStringLiteral("00000 px")) + 8;
-    const int right = std::max(picture_.width(), LimitX() + 1 - Margin);
+    const int right = std::max(pictureWidth_, LimitX() + 1 - Margin);
     return QSize(2 * Margin + right + textWidth, 2 * Margin + int(widths_.size()) * Pitch());
 }
 
-void TPreviewPicture::paintEvent(QPaintEvent*)
+void TPreviewPicture::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    painter.fillRect(event->rect(), palette().window());
     const QColor red = QColor::fromRgb(QRgb(LimitMarkColor));
-    const int textX = Margin + std::max(picture_.width(), limit_ > 0 ? LimitX() + 1 - Margin : 0) + 8;
-    for (int k = 0; k < int(widths_.size()); ++k) {
+    const int textX = Margin + std::max(pictureWidth_, limit_ > 0 ? LimitX() + 1 - Margin : 0) + 8;
+    const auto [first, last] = LinesIn(event->rect());
+    for (int k = first; k < last; ++k) {
+        Draw(k);  // a line that came into view since it changed
         const QRect line = LineRect(k);
-        // The line's own rows of the picture, pixel for pixel.
-        painter.drawImage(line.topLeft(), picture_, QRect(0, k * lineStep_, picture_.width(), line.height()));
+        // The line's picture, pixel for pixel, on the set's background as
+        // wide as the widest line.
+        painter.fillRect(QRect(line.left(), line.top(), pictureWidth_, line.height()), back_);
+        painter.drawImage(line.topLeft(), lines_[std::size_t(k)].Picture);
         const bool over = limit_ > 0 && widths_[std::size_t(k)] > limit_;
         if (over)
             painter.fillRect(QRect(LimitX(), line.top(), 1, line.height()), red);
+        const QRect text(textX, line.top(), width() - textX, Pitch());
+        if (!text.intersects(event->rect()))
+            continue;  // a redrawn line's picture alone
         painter.setPen(over ? red : palette().color(QPalette::WindowText));
-        painter.drawText(QRect(textX, line.top(), width() - textX, Pitch()), Qt::AlignLeft | Qt::AlignTop,
-                         QStringLiteral("%1 px").arg(widths_[std::size_t(k)]));
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("%1 px").arg(widths_[std::size_t(k)]));
     }
 }
 
@@ -126,11 +203,19 @@ TTextPreviewWindow::TTextPreviewWindow(TDocument& session, QWidget* parent)
     copy_->setToolTip(QStringLiteral("Copies the lines at their own size (Ctrl+Shift+C)"));
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("PreviewNotice"));
-    missing_ = new QLabel(this);
+    // Each missing character once; the list scrolls in its own few rows,
+    // so that it never takes the lines' room.
+    missing_ = new QListWidget(this);
     missing_->setObjectName(QStringLiteral("PreviewMissing"));
-    missing_->setWordWrap(true);
+    missing_->setToolTip(QStringLiteral("Characters not in the glyph map"));
+    missing_->setSelectionMode(QAbstractItemView::NoSelection);
+    missing_->setFocusPolicy(Qt::NoFocus);
+    missing_->setFixedHeight(MissingListRows * missing_->fontMetrics().height() + 2 * missing_->frameWidth() + 4);
+    missingCaption_ = new QLabel(QStringLiteral("Not in the map:"), this);
+    missingCaption_->setObjectName(QStringLiteral("PreviewMissingCaption"));
     picture_ = new TPreviewPicture;
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("PreviewScroll"));
     scroll->setWidget(picture_);
 
     auto* controls = new QHBoxLayout;
@@ -148,7 +233,10 @@ TTextPreviewWindow::TTextPreviewWindow(TDocument& session, QWidget* parent)
     layout->addWidget(text_, 1);
     layout->addWidget(notice_);
     layout->addWidget(scroll, 2);
-    layout->addWidget(missing_);
+    auto* missingRow = new QHBoxLayout;
+    missingRow->addWidget(missingCaption_, 0, Qt::AlignTop);
+    missingRow->addWidget(missing_, 1);
+    layout->addLayout(missingRow);
     resize(560, 360);
 
     const QSettings settings;
@@ -175,9 +263,9 @@ TTextPreviewWindow::TTextPreviewWindow(TDocument& session, QWidget* parent)
 
     // The document, live: the pixels now (painting not yet applied
     // included), the map, and the set being edited.
-    connect(&session_, &TDocument::PixelsChanged, this, [this](FontSet set) {
+    connect(&session_, &TDocument::PixelsChanged, this, [this](FontSet set, int first, int last) {
         if (set == Set())
-            Refresh();
+            RedrawColumns(first, last);
     });
     connect(&session_, &TDocument::MapChanged, this, [this](FontSet set) {
         if (set == Set())
@@ -223,44 +311,55 @@ void TTextPreviewWindow::Refresh()
     const bool editing = session_.Editing();
     for (QWidget* control : std::initializer_list<QWidget*>{set_, italic_, scale_, limit_, copy_})
         control->setEnabled(editing);
-    if (!editing) {
-        notice_->setText(QStringLiteral("No ROM is open."));
-        notice_->show();
-        missing_->clear();
-        picture_->Clear();
-        return;
-    }
     const FontSet set = Set();
-    const TGlyphMap* map = session_.Map(set);
+    const TGlyphMap* map = editing ? session_.Map(set) : nullptr;
     if (!map) {
-        notice_->setText(QStringLiteral("No glyph map for %1: Font > Glyph Map… detects one.")
-                             .arg(QString::fromLatin1(FontSetLayout(set).Name)));
+        notice_->setText(editing ? QStringLiteral("No glyph map for %1: Font > Glyph Map… detects one.")
+                                       .arg(QString::fromLatin1(FontSetLayout(set).Name))
+                                 : QStringLiteral("No ROM is open."));
         notice_->show();
         missing_->clear();
+        lines_.clear();
+        columns_.clear();
         picture_->Clear();
         return;
     }
     notice_->hide();
     // Text from the field is always valid UTF-8.
-    const std::vector<std::u32string> lines = SplitLines(text_->toPlainText().toUtf8().toStdString(), {});
+    lines_ = SplitLines(text_->toPlainText().toUtf8().toStdString(), {});
     const bool italic = italic_->isChecked();
     const int scale = scale_->value();
-    const TBitmap32 pixels = session_.Pixels(set);
-    const TBitmap32 picture = RenderLines(*map, pixels, lines, TRenderOptions{italic, scale});
 
     std::vector<int> widths;
-    QStringList missing;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const TLineMeasure measure = MeasureLine(*map, lines[k], italic);
-        widths.push_back(measure.Width);
-        for (const TMissingChar& m : measure.Missing)
-            missing << QStringLiteral("'%1' (line %2, column %3)")
-                           .arg(QString::fromStdString(EncodeUtf8(m.Code)))
-                           .arg(k + 1)
-                           .arg(m.Column);
+    std::vector<TLineMeasure> measures;
+    columns_.clear();
+    for (const std::u32string& line : lines_) {
+        measures.push_back(MeasureLine(*map, line, italic));
+        widths.push_back(measures.back().Width);
+        columns_.emplace_back(*map, line);
     }
-    picture_->SetLines(ToQImage(picture), widths, map->LineHeight() * scale, scale, limit_->value());
-    missing_->setText(missing.isEmpty() ? QString() : QStringLiteral("Not in the map: ") + missing.join(QStringLiteral(", ")));
+    // Line k alone, as RenderLines draws it among the others.
+    const auto render = [this, set, italic, scale](int k) {
+        const TGlyphMap* map = session_.Map(set);
+        if (!map)
+            return QImage();
+        return ToQImage(RenderLine(*map, session_.Pixels(set), lines_[std::size_t(k)], TRenderOptions{italic, scale}));
+    };
+    picture_->SetLines(widths, map->LineHeight() * scale, scale, limit_->value(),
+                       QColor::fromRgb(QRgb(FontSetLayout(set).BackColor)), render);
+
+    missing_->clear();
+    for (const TMissingGroup& group : GroupMissing(measures))
+        missing_->addItem(DescribeMissing(group));
+}
+
+void TTextPreviewWindow::RedrawColumns(int first, int last)
+{
+    std::vector<int> changed;
+    for (std::size_t k = 0; k < columns_.size(); ++k)
+        if (columns_[k].Uses(first, last))
+            changed.push_back(int(k));
+    picture_->Redraw(changed);
 }
 
 void TTextPreviewWindow::CopyPicture()

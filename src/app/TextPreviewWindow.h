@@ -9,15 +9,20 @@
 #pragma once
 
 #include "fontdata/FontSet.h"
+#include "text/LineColumns.h"
 
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+#include <string>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -26,23 +31,38 @@ class TDocument;
 // The rendered lines, shown one under the other at the picture's own
 // pixels, each line's width in pixels to its right. A line wider than the
 // limit has its width in red and a red line over its rows at the limit.
+//
+// Each line is drawn into a picture of its own by the window's renderer,
+// when it is shown: a line the scroll area does not show is drawn when it
+// comes into view, and a change to a few lines redraws only those.
 class TPreviewPicture : public QWidget {
     Q_OBJECT
 public:
     static constexpr int Margin = 4;        // around the lines, in widget pixels
     static constexpr int LimitMarkColor = 0xFF0000;
 
+    // Line k's picture (RenderLine at the scale the lines were set with).
+    using TRenderer = std::function<QImage(int k)>;
+
     explicit TPreviewPicture(QWidget* parent = nullptr);
 
-    // `picture` holds the lines (RenderLines at `scale`), line k starting at
-    // row k * `lineStep`; `widths` are the lines' widths at scale 1;
-    // `limit` is the width limit at scale 1 (0: none).
-    void SetLines(const QImage& picture, const std::vector<int>& widths, int lineStep, int scale, int limit);
+    // The lines: `widths` are their widths at scale 1, one a line, `lineStep`
+    // the rows from one line's top to the next at `scale`, `limit` the width
+    // limit at scale 1 (0: none), `back` the colour around and between the
+    // lines' pictures (the set's background). Every line is drawn anew.
+    void SetLines(const std::vector<int>& widths, int lineStep, int scale, int limit, QColor back,
+                  TRenderer render);
     void Clear();
+    // Lines `lines` show something else now: those in view are drawn again
+    // at once, the others when they come into view.
+    void Redraw(const std::vector<int>& lines);
 
-    // What is shown: the rendered picture and the lines' widths.
-    const QImage& Picture() const { return picture_; }
+    // What is shown: line k's picture as last drawn (null before it was
+    // first drawn), the lines' widths, and how many line pictures were drawn
+    // since the widget was made (for tests: a line redrawn counts one).
+    const QImage& LinePicture(int k) const { return lines_[std::size_t(k)].Picture; }
     const std::vector<int>& LineWidths() const { return widths_; }
+    long LinesDrawn() const { return drawn_; }
     // Where line k's rows are drawn in the widget. Lines are LineStep apart
     // in the picture and at least a text line apart here, so the widths fit.
     QRect LineRect(int k) const;
@@ -55,11 +75,24 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct TLine {
+        QImage Picture;
+        bool Stale = true;
+    };
     int Pitch() const;
+    // Draws line k when it is stale.
+    void Draw(int k);
+    // The lines whose rows meet `area` (widget pixels): first, one past last.
+    std::pair<int, int> LinesIn(const QRect& area) const;
 
-    QImage picture_;
+    std::vector<TLine> lines_;
     std::vector<int> widths_;
+    TRenderer render_;
+    QColor back_;
+    int pictureWidth_ = 0;  // the widest line picture drawn or foreseen
     int lineStep_ = 0, scale_ = 1, limit_ = 0;
+    int pitch_ = 1;  // widget rows from one line's top to the next
+    long drawn_ = 0;
 };
 
 class TTextPreviewWindow : public QWidget {
@@ -76,8 +109,13 @@ public:
     // Copies the lines at scale 1 to the clipboard as a picture.
     void CopyPicture();
 
+    // The list of characters the map lacks ("PreviewMissing").
+    QListWidget* MissingList() const { return missing_; }
+
 private:
     void Refresh();
+    // The set's pixels changed in font columns first .. last.
+    void RedrawColumns(int first, int last);
     void Remember();
     FontSet Set() const;
 
@@ -89,6 +127,10 @@ private:
     QSpinBox* limit_ = nullptr;
     QPushButton* copy_ = nullptr;
     QLabel* notice_ = nullptr;
-    QLabel* missing_ = nullptr;
+    QListWidget* missing_ = nullptr;
+    QLabel* missingCaption_ = nullptr;
     TPreviewPicture* picture_ = nullptr;
+    // The lines shown and the font columns each is drawn from.
+    std::vector<std::u32string> lines_;
+    std::vector<TLineColumns> columns_;
 };

@@ -106,7 +106,17 @@ private:
             pixels_.Redo(pixels);
         else
             pixels_.Undo(pixels);
-        emit doc_.PixelsChanged(scene.Set);
+        // The columns the step touched, so that a view of a few columns
+        // (the text preview's lines) redraws only what uses them.
+        int first = std::numeric_limits<int>::max(), last = -1;
+        for (const TPixelChange& c : pixels_.Changes()) {
+            first = std::min(first, c.X);
+            last = std::max(last, c.X);
+        }
+        if (last >= 0)
+            emit doc_.PixelsChanged(scene.Set, first, last);
+        else
+            emit doc_.PixelsChanged(scene.Set);
     }
 
     TDocument& doc_;

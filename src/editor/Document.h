@@ -38,6 +38,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -291,8 +292,10 @@ public:
 
 signals:
     // The pixels of `set` changed: painting, a paste, an undo or redo, an
-    // import, an open.
-    void PixelsChanged(FontSet set);
+    // import, an open. No pixel outside font columns `firstColumn` ..
+    // `lastColumn` (of the set's bitmap, both included) changed; a step that
+    // does not say which columns it changed names them all (the defaults).
+    void PixelsChanged(FontSet set, int firstColumn = 0, int lastColumn = std::numeric_limits<int>::max());
     // The strip is now shown for `set` in the `italic` view: an open, a set
     // switch, an Italic toggle, an import, a step undone or redone in
     // another scene.

@@ -55,9 +55,16 @@ void RenderMarkedEditBox(const TBitmap32& strip, int curPos, int hoverX, int hov
             const int top = FirstPixelOfCell(row, FontHeight, height);
             const int bottom = FirstPixelOfCell(row + 1, FontHeight, height);
             if (mark == TCellMark::Margin) {
-                for (int y = top; y < bottom; ++y)
-                    for (int x = left; x < right; ++x)
-                        buffer.SetPixel(x, y, (x + y) / MarginHatchStripe % 2 == 0 ? MarginHatchLight : MarginHatchDark);
+                // Stripes of MarginHatchStripe pixels along x + y, filled
+                // as runs of a row (a paint event draws up to six such
+                // cells of 50 x 43 pixels).
+                for (int y = top; y < bottom; ++y) {
+                    TColor32* line = buffer.ScanLine(y);
+                    bool light = (left + y) / MarginHatchStripe % 2 == 0;
+                    int run = MarginHatchStripe - (left + y) % MarginHatchStripe;
+                    for (int x = left; x < right; x += run, run = MarginHatchStripe, light = !light)
+                        std::fill_n(line + x, std::min(run, right - x), light ? MarginHatchLight : MarginHatchDark);
+                }
                 continue;
             }
             const int size = std::min({UncodedMarkSize, right - left, bottom - top});

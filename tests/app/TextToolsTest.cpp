@@ -18,8 +18,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
@@ -266,21 +268,24 @@ TEST_F(TextToolsTest, PreviewShowsTheLibrarysPixelsWithKerningMissingCharactersA
     const std::vector<std::u32string> lines{U"AB", U"B\u00E9A"};
     for (bool italic : {true, false}) {
         Find<QCheckBox>(preview, "PreviewItalic")->setChecked(italic);
-        const TBitmap32 expected = RenderLines(*Maps().Map(FontSet::Main), Form->Document().Pixels(FontSet::Main),
-                                               lines, TRenderOptions{italic, 2});
-        EXPECT_TRUE(FromQImage(picture->Picture()) == expected) << "italic " << italic;
+        for (int k = 0; k < 2; ++k) {
+            const TBitmap32 expected = RenderLine(*Maps().Map(FontSet::Main), Form->Document().Pixels(FontSet::Main),
+                                                  lines[std::size_t(k)], TRenderOptions{italic, 2});
+            EXPECT_TRUE(FromQImage(picture->LinePicture(k)) == expected) << "italic " << italic << " line " << k;
+        }
         // A 4 - 1 + B 3 = 6; B 3 + placeholder 5 + A 4 = 12; italic adds 2.
         const int extra = italic ? 2 : 0;
         EXPECT_EQ(picture->LineWidths(), (std::vector<int>{6 + extra, 12 + extra}));
     }
-    EXPECT_EQ(Find<QLabel>(preview, "PreviewMissing")->text(), QStringLiteral("Not in the map: 'é' (line 2, column 2)"));
+    const QListWidget* missing = Find<QListWidget>(preview, "PreviewMissing");
+    ASSERT_EQ(missing->count(), 1);
+    EXPECT_EQ(missing->item(0)->text(), QStringLiteral("'é' x 1, first at line 2, column 2"));
 
-    // What the widget shows is that picture, line by line.
+    // What the widget shows is those pictures, line by line.
     const QImage shown = const_cast<TPreviewPicture*>(picture)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage rendered = picture->Picture().convertToFormat(QImage::Format_RGB32);
     for (int k = 0; k < 2; ++k) {
         const QRect at = picture->LineRect(k);
-        EXPECT_EQ(shown.copy(at), rendered.copy(0, k * 16, at.width(), at.height())) << "line " << k;
+        EXPECT_EQ(shown.copy(at), picture->LinePicture(k).convertToFormat(QImage::Format_RGB32)) << "line " << k;
     }
 }
 
@@ -301,11 +306,96 @@ TEST_F(TextToolsTest, PreviewFollowsOnePaintedCellBeforeAnyApplyAndItsUndo)
     PaintCell(0, 6);
     ASSERT_TRUE(Form->Document().Modified());
     ASSERT_NE(Form->Document().Fonts().FontBitmap(FontSet::Main).Pixel(7, 6), before);   // in the set at once
-    const QImage& shown = preview->Picture()->Picture();
+    const QImage& shown = preview->Picture()->LinePicture(0);
     EXPECT_EQ(shown.pixel(1, 13) & 0xFFFFFFu, Palette[std::size_t(panel)].Color & 0xFFFFFFu);
 
     Form->findChild<QAction*>(QStringLiteral("UndoKeys"))->trigger();
-    EXPECT_EQ(preview->Picture()->Picture().pixel(1, 13) & 0xFFFFFFu, before & 0xFFFFFFu);
+    EXPECT_EQ(preview->Picture()->LinePicture(0).pixel(1, 13) & 0xFFFFFFu, before & 0xFFFFFFu);
+}
+
+// A painted cell redraws the lines that use its font column, and of those
+// only the ones in view; a line that comes into view later is drawn then,
+// with the pixels as they are.
+TEST_F(TextToolsTest, PreviewRedrawsOnlyTheShownLinesThatUseAPaintedColumn)
+{
+    OpenGoodRom();
+    SetMainMap();   // A: columns 7..9, B: 11..12
+    TTextPreviewWindow* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    Find<QCheckBox>(preview, "PreviewItalic")->setChecked(false);
+    // 60 lines, A and B alternately: far more than the window shows.
+    QStringList text;
+    for (int k = 0; k < 60; ++k)
+        text << (k % 2 == 0 ? QStringLiteral("AA") : QStringLiteral("BB"));
+    Find<QPlainTextEdit>(preview, "PreviewText")->setPlainText(text.join(QLatin1Char('\n')));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+    QCoreApplication::processEvents();
+    TPreviewPicture* picture = preview->Picture();
+    const auto expected = [&](int k) {
+        return RenderLine(*Maps().Map(FontSet::Main), Form->Document().Pixels(FontSet::Main),
+                          k % 2 == 0 ? U"AA" : U"BB", TRenderOptions{false, 2});
+    };
+    const auto* scroll = Find<QScrollArea>(preview, "PreviewScroll");
+    const int shown = scroll->viewport()->height() / picture->LineRect(1).top();  // lines in view, about
+    ASSERT_GT(shown, 2);
+    ASSERT_LT(shown, 50);
+
+    // Edit cell (0, 6) is font column 7: A's first column, not B's.
+    const TColor32 before = Form->Document().Pixels(FontSet::Main).Pixel(7, 6);
+    PickPen((before & 0xFFFFFFu) == (Palette[1].Color & 0xFFFFFFu) ? 0 : 1);
+    const long drawn = picture->LinesDrawn();
+    PaintCell(0, 6);
+    ASSERT_NE(Form->Document().Pixels(FontSet::Main).Pixel(7, 6), before);
+    const long redrawn = picture->LinesDrawn() - drawn;
+    EXPECT_GE(redrawn, 1);
+    EXPECT_LE(redrawn, shown / 2 + 2) << "only the A lines in view, of 30";
+    EXPECT_TRUE(FromQImage(picture->LinePicture(0)) == expected(0));
+    EXPECT_TRUE(FromQImage(picture->LinePicture(1)) == expected(1));
+
+    // The last line (a B line) and the last A line come into view: the A line
+    // is drawn with the painted pixel.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QImage grabbed = picture->grab(picture->LineRect(58)).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(FromQImage(picture->LinePicture(58)) == expected(58));
+    EXPECT_TRUE(FromQImage(picture->LinePicture(59)) == expected(59));
+    EXPECT_EQ(grabbed, picture->LinePicture(58).convertToFormat(QImage::Format_RGB32));
+}
+
+// A French line whose 'é' the map lacks: one entry for the three, with the
+// first place; many missing characters scroll in the list and leave the
+// lines the room they had.
+TEST_F(TextToolsTest, MissingCharactersAreListedOnceWithTheirCountAndFirstPlace)
+{
+    OpenGoodRom();
+    TGlyphMap map(FontSet::Main);
+    for (int i = 0; i < 26; ++i)
+        map.SetGlyph({char32_t(U'a' + i), 7 + 5 * i, 4, 5, 0});
+    map.SetGlyph({U' ', 0, 0, 3, 0});
+    Maps().SetMap(FontSet::Main, map, QStringLiteral("Load Glyph Map"));
+    TTextPreviewWindow* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    auto* text = Find<QPlainTextEdit>(preview, "PreviewText");
+    auto* missing = Find<QListWidget>(preview, "PreviewMissing");
+    const auto* scroll = Find<QScrollArea>(preview, "PreviewScroll");
+    text->setPlainText(QStringLiteral("un ete ne"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(missing->count(), 0);
+    const int room = scroll->height();
+
+    text->setPlainText(QStringLiteral("un été né\nà"));
+    ASSERT_EQ(missing->count(), 2);
+    EXPECT_EQ(missing->item(0)->text(), QStringLiteral("'é' x 3, first at line 1, column 4"));
+    EXPECT_EQ(missing->item(1)->text(), QStringLiteral("'à' x 1, first at line 2, column 1"));
+
+    // Forty other characters, each once.
+    text->setPlainText(QStringLiteral("un été né\n0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ.,;:"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(missing->count(), 41);
+    EXPECT_EQ(missing->item(0)->text(), QStringLiteral("'é' x 3, first at line 1, column 4"));
+    EXPECT_EQ(missing->item(40)->text(), QStringLiteral("':' x 1, first at line 2, column 40"));
+    EXPECT_EQ(scroll->height(), room) << "the list takes none of the lines' room";
+    EXPECT_GT(missing->verticalScrollBar()->maximum(), 0) << "the list scrolls";
 }
 
 TEST_F(TextToolsTest, WidthLimitMarksOnlyTheLinesPastIt)

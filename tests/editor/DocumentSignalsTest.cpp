@@ -17,7 +17,9 @@
 
 #include <cctype>
 #include <functional>
+#include <limits>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -288,6 +290,41 @@ TEST_F(DocumentSignalsTest, PixelsHoldThePaintingAsAnExportWritesIt)
         for (int x = 0; x < yellow.Width(); ++x)
             ASSERT_EQ(exported.Pixel(x, y + FontHeight), yellow.Pixel(x, y)) << "Yellow " << x << "," << y;
     }
+}
+
+// A paint step names the font columns it changed, a stroke's undo all of the
+// stroke's; a step that replaces whole sets names every column.
+TEST_F(DocumentSignalsTest, PixelsChangedNamesTheFontColumnsAPaintStepChanged)
+{
+    doc.ScrollTo(50);
+    QSignalSpy pixels(&doc, &TDocument::PixelsChanged);
+    const auto last = [&pixels] {
+        const QList<QVariant> args = pixels.takeLast();
+        return std::tuple(args[0].value<FontSet>(), args[1].toInt(), args[2].toInt());
+    };
+    Click(4, 1, Changing(4, 1));  // italic row 1: font column 50 + 4 + 7 - 2
+    ASSERT_FALSE(pixels.isEmpty());
+    EXPECT_EQ(last(), std::tuple(FontSet::Main, 59, 59));
+
+    // A stroke over two cells of rows 4..6 (no shift): font columns 59 and 62.
+    tool.PickPen(Changing(2, 5));
+    tool.PointerPress(2, 5);
+    tool.PickPen(Changing(5, 5));
+    tool.PointerMove(5, 5);
+    tool.PointerRelease();
+    pixels.clear();
+    doc.Undo();
+    ASSERT_FALSE(pixels.isEmpty());
+    EXPECT_EQ(last(), std::tuple(FontSet::Main, 59, 62));
+    doc.Undo();  // the click at column 59
+    EXPECT_EQ(last(), std::tuple(FontSet::Main, 59, 59));
+
+    pixels.clear();
+    ASSERT_EQ(doc.ReplaceUncodedColors(), 0);  // a generated ROM has none
+    doc.CloseRom();
+    ASSERT_EQ(doc.OpenRom(romPath), TLoadOutcome::Loaded);
+    ASSERT_EQ(pixels.count(), 2);
+    EXPECT_EQ(last(), std::tuple(FontSet::Yellow, 0, std::numeric_limits<int>::max()));
 }
 
 } // namespace
