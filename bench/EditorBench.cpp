@@ -60,6 +60,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 #include <cstdio>
 #include <cstdlib>
@@ -387,6 +388,10 @@ void SetUpPreview(bool open)
         preview->findChild<QPlainTextEdit*>(QStringLiteral("PreviewText"))->setPlainText(text);
     }
     if (open) {
+        // Beside the main window, not over its edit box: a window shown
+        // under the pointer takes it, and the edit box's leave would end
+        // the stroke the benchmark paints.
+        preview->move(form.frameGeometry().right() + 20, form.frameGeometry().top());
         preview->show();
         if (!QTest::qWaitForWindowExposed(preview))
             std::fprintf(stderr, "qfe_bench: the preview was not exposed\n");
@@ -405,7 +410,15 @@ void BM_PaintWithPreview(benchmark::State& state)
     const long overviewBefore = g_world->OverviewPaints.Count, editBefore = g_world->EditPaints.Count;
     const long drawnBefore = preview->Picture()->LinesDrawn();
     TEditBoxTool& tool = form.Tool();
+    const long strokeSteps = form.Document().History()->count();
     DragOver(state, g_world->EditBox, false, [&tool](std::int64_t i) { tool.PickPen(int(i % 2)); });
+    if (form.Document().History()->count() != strokeSteps + 1)
+        state.SkipWithError("the drag was not one stroke");
+    // The frame the last moves fell in ends (outside the timing: at most
+    // one redraw of the lines in a run of many moves).
+    if (!QTest::qWaitFor([preview] { return !preview->Picture()->RedrawPending(); }, 1000))
+        state.SkipWithError("the preview's frame never ended");
+    QCoreApplication::processEvents();
     SetPaintCounters(state, g_world->OverviewPaints, overviewBefore, g_world->EditPaints, editBefore);
     // Preview lines drawn a move (the lines in view, each pen change's
     // redraw of the same lines outside the timing included).

@@ -50,6 +50,16 @@ QString DescribeMissing(const TMissingGroup& group)
 TPreviewPicture::TPreviewPicture(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PreviewPicture"));
+    frame_.setSingleShot(true);
+    connect(&frame_, &QTimer::timeout, this, &TPreviewPicture::ShowPending);
+}
+
+void TPreviewPicture::ShowPending()
+{
+    if (!pending_.isEmpty())
+        update(pending_);
+    pending_ = QRegion();
+    lastShown_.start();
 }
 
 void TPreviewPicture::SetLines(const std::vector<int>& widths, int lineStep, int scale, int limit, QColor back,
@@ -112,11 +122,16 @@ void TPreviewPicture::Redraw(const std::vector<int>& lines)
         lines_[std::size_t(k)].Stale = true;
         // The line's picture only: its width, beside it, stays as it is.
         const QRect picture(0, Margin + k * Pitch(), Margin + pictureWidth_, Pitch());
-        if (picture.intersects(shown)) {
-            Draw(k);
-            update(picture);
-        }
+        if (picture.intersects(shown))
+            pending_ += picture;
     }
+    if (pending_.isEmpty() || frame_.isActive())
+        return;
+    const qint64 since = lastShown_.isValid() ? lastShown_.elapsed() : FrameMs;
+    if (since >= FrameMs)
+        ShowPending();
+    else
+        frame_.start(int(FrameMs - since));
 }
 
 int TPreviewPicture::Pitch() const

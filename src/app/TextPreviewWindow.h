@@ -11,7 +11,10 @@
 #include "fontdata/FontSet.h"
 #include "text/LineColumns.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QRegion>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -54,8 +57,15 @@ public:
                   TRenderer render);
     void Clear();
     // Lines `lines` show something else now: those in view are drawn again
-    // at once, the others when they come into view.
+    // at the next frame, the others when they come into view. Frames are at
+    // least FrameMs apart: the first change after a quiet spell is shown at
+    // once, and the changes that follow within the frame (a stroke's moves)
+    // are shown together at its end, so a stroke costs one drawing of a
+    // line a frame however fast its cells come.
+    static constexpr int FrameMs = 16;
     void Redraw(const std::vector<int>& lines);
+    // Changes wait for the end of their frame to be shown.
+    bool RedrawPending() const { return frame_.isActive(); }
 
     // What is shown: line k's picture as last drawn (null before it was
     // first drawn), the lines' widths, and how many line pictures were drawn
@@ -80,6 +90,8 @@ private:
         bool Stale = true;
     };
     int Pitch() const;
+    // Asks Qt to paint what Redraw left stale (pending_), now.
+    void ShowPending();
     // Draws line k when it is stale.
     void Draw(int k);
     // The lines whose rows meet `area` (widget pixels): first, one past last.
@@ -93,6 +105,9 @@ private:
     int lineStep_ = 0, scale_ = 1, limit_ = 0;
     int pitch_ = 1;  // widget rows from one line's top to the next
     long drawn_ = 0;
+    QRegion pending_;          // stale lines in view not yet asked to be painted
+    QTimer frame_;             // the end of the frame a change came in
+    QElapsedTimer lastShown_;  // since the last change was shown
 };
 
 class TTextPreviewWindow : public QWidget {

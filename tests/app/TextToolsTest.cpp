@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -54,7 +55,12 @@ protected:
     TTextPreviewWindow* OpenPreview()
     {
         Form->findChild<QAction*>(QStringLiteral("TextPreview1"))->trigger();
-        return Form->findChild<TTextPreviewWindow*>(QStringLiteral("TextPreviewWindow"));
+        auto* preview = Form->findChild<TTextPreviewWindow*>(QStringLiteral("TextPreviewWindow"));
+        // Shown on the screen: its paints draw the lines.
+        if (preview) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(preview));
+        }
+        return preview;
     }
     template <class T>
     static T* Find(QWidget* window, const char* name)
@@ -268,6 +274,7 @@ TEST_F(TextToolsTest, PreviewShowsTheLibrarysPixelsWithKerningMissingCharactersA
     const std::vector<std::u32string> lines{U"AB", U"B\u00E9A"};
     for (bool italic : {true, false}) {
         Find<QCheckBox>(preview, "PreviewItalic")->setChecked(italic);
+        const_cast<TPreviewPicture*>(picture)->repaint();  // the next frame
         for (int k = 0; k < 2; ++k) {
             const TBitmap32 expected = RenderLine(*Maps().Map(FontSet::Main), Form->Document().Pixels(FontSet::Main),
                                                   lines[std::size_t(k)], TRenderOptions{italic, 2});
@@ -306,10 +313,12 @@ TEST_F(TextToolsTest, PreviewFollowsOnePaintedCellBeforeAnyApplyAndItsUndo)
     PaintCell(0, 6);
     ASSERT_TRUE(Form->Document().Modified());
     ASSERT_NE(Form->Document().Fonts().FontBitmap(FontSet::Main).Pixel(7, 6), before);   // in the set at once
+    preview->Picture()->repaint();  // the next frame
     const QImage& shown = preview->Picture()->LinePicture(0);
     EXPECT_EQ(shown.pixel(1, 13) & 0xFFFFFFu, Palette[std::size_t(panel)].Color & 0xFFFFFFu);
 
     Form->findChild<QAction*>(QStringLiteral("UndoKeys"))->trigger();
+    preview->Picture()->repaint();
     EXPECT_EQ(preview->Picture()->LinePicture(0).pixel(1, 13) & 0xFFFFFFu, before & 0xFFFFFFu);
 }
 
@@ -346,6 +355,8 @@ TEST_F(TextToolsTest, PreviewRedrawsOnlyTheShownLinesThatUseAPaintedColumn)
     const long drawn = picture->LinesDrawn();
     PaintCell(0, 6);
     ASSERT_NE(Form->Document().Pixels(FontSet::Main).Pixel(7, 6), before);
+    EXPECT_EQ(picture->LinesDrawn(), drawn) << "nothing is drawn before the next frame";
+    picture->repaint();  // the next frame
     const long redrawn = picture->LinesDrawn() - drawn;
     EXPECT_GE(redrawn, 1);
     EXPECT_LE(redrawn, shown / 2 + 2) << "only the A lines in view, of 30";
@@ -356,10 +367,50 @@ TEST_F(TextToolsTest, PreviewRedrawsOnlyTheShownLinesThatUseAPaintedColumn)
     // is drawn with the painted pixel.
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
+    picture->repaint();
     const QImage grabbed = picture->grab(picture->LineRect(58)).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_TRUE(FromQImage(picture->LinePicture(58)) == expected(58));
     EXPECT_TRUE(FromQImage(picture->LinePicture(59)) == expected(59));
     EXPECT_EQ(grabbed, picture->LinePicture(58).convertToFormat(QImage::Format_RGB32));
+}
+
+// Changes that come faster than frames are shown together: the first after
+// a quiet spell at the next paint, the rest at the end of their frame, so a
+// stroke costs one drawing of a line a frame.
+TEST_F(TextToolsTest, PreviewShowsTheChangesOfOneFrameTogetherAtItsEnd)
+{
+    OpenGoodRom();
+    SetMainMap();
+    TTextPreviewWindow* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    Find<QCheckBox>(preview, "PreviewItalic")->setChecked(false);
+    Find<QPlainTextEdit>(preview, "PreviewText")->setPlainText(QStringLiteral("AB"));
+    TPreviewPicture* picture = preview->Picture();
+    ASSERT_TRUE(QTest::qWaitFor([picture] { return !picture->RedrawPending(); }, 1000));
+    QTest::qWait(2 * TPreviewPicture::FrameMs);  // a quiet spell
+    const TColor32 before = Form->Document().Pixels(FontSet::Main).Pixel(7, 6);
+    const int first = (before & 0xFFFFFFu) == (Palette[1].Color & 0xFFFFFFu) ? 0 : 1;
+    const long drawn = picture->LinesDrawn();
+
+    QElapsedTimer frame;
+    frame.start();
+    PickPen(first);
+    PaintCell(0, 6);  // font column 7, A's
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picture->LinesDrawn(), drawn + 1) << "the first change is shown at the next paint";
+    PickPen(first == 0 ? 2 : 0);
+    PaintCell(0, 6);
+    if (frame.elapsed() >= TPreviewPicture::FrameMs)
+        GTEST_SKIP() << "more than a frame went by between two clicks on this machine";
+    EXPECT_TRUE(picture->RedrawPending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picture->LinesDrawn(), drawn + 1) << "the second waits for the end of its frame";
+    ASSERT_TRUE(QTest::qWaitFor([picture] { return !picture->RedrawPending(); }, 1000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picture->LinesDrawn(), drawn + 2);
+    const TBitmap32 expected = RenderLine(*Maps().Map(FontSet::Main), Form->Document().Pixels(FontSet::Main), U"AB",
+                                          TRenderOptions{false, 2});
+    EXPECT_TRUE(FromQImage(picture->LinePicture(0)) == expected) << "the line shows the last change";
 }
 
 // A French line whose 'é' the map lacks: one entry for the three, with the
