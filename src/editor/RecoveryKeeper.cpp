@@ -14,6 +14,9 @@ TRecoveryKeeper::TRecoveryKeeper(TDocument& doc, QObject* parent)
     connect(&timer_, &QTimer::timeout, this, &TRecoveryKeeper::Write);
     QUndoStack* history = doc.History();
     connect(history, &QUndoStack::indexChanged, this, &TRecoveryKeeper::Changed);
+    // The history outlives the document's own members while the document
+    // is torn down, and clears itself then: nothing of that is a change.
+    connect(&doc, &QObject::destroyed, this, [this, history] { QObject::disconnect(history, nullptr, this, nullptr); });
     connect(history, &QUndoStack::cleanChanged, this, [this](bool clean) {
         if (!clean)
             return;
