@@ -2,6 +2,7 @@
 
 #include "fontdata/Errors.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +14,11 @@ TRecoveryKeeper::TRecoveryKeeper(TDocument& doc, QObject* parent)
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &TRecoveryKeeper::Write);
     QUndoStack* history = doc.History();
+    // Every change of the content: a cell merged into an open stroke moves
+    // no index, so the pixels' and maps' own announcements count too.
     connect(history, &QUndoStack::indexChanged, this, &TRecoveryKeeper::Changed);
+    connect(&doc, &TDocument::PixelsChanged, this, &TRecoveryKeeper::Changed);
+    connect(&doc, &TDocument::MapChanged, this, &TRecoveryKeeper::Changed);
     // The history outlives the document's own members while the document
     // is torn down, and clears itself then: nothing of that is a change.
     connect(&doc, &QObject::destroyed, this, [this, history] { QObject::disconnect(history, nullptr, this, nullptr); });
@@ -53,6 +58,13 @@ QString TRecoveryKeeper::CopyPath() const
     return doc_.RomPath().isEmpty() ? QString() : RecoveryCopyPath(doc_.RomPath(), folder_);
 }
 
+void TRecoveryKeeper::SetDelay(int milliseconds)
+{
+    delay_ = milliseconds;
+    if (timer_.isActive())
+        timer_.start(delay_);
+}
+
 bool TRecoveryKeeper::CopyDue() const
 {
     return due_ && doc_.Editing() && doc_.Modified();
@@ -83,6 +95,12 @@ void TRecoveryKeeper::Write()
 {
     if (!CopyDue())
         return;
+    if (writing_ > 0) {
+        // The copy under way goes first; this one follows it.
+        if (!timer_.isActive())
+            timer_.start(delay_);
+        return;
+    }
     timer_.stop();
     due_ = false;
     TRecoverySnapshot snapshot = SnapshotForRecovery(doc_, Base(), QDateTime::currentSecsSinceEpoch());
@@ -91,6 +109,7 @@ void TRecoveryKeeper::Write()
     QStringList others = owned_;
     others.removeAll(path);
     owned_ = {path};
+    ++writing_;
     const QString romPath = snapshot.RomPath;
     const QString folder = folder_;
     Run([this, snapshot = std::move(snapshot), path, ours, others, romPath, folder] {
@@ -114,6 +133,7 @@ void TRecoveryKeeper::Write()
         QMetaObject::invokeMethod(
             this,
             [this, path, failure] {
+                --writing_;
                 if (failure.isEmpty()) {
                     emit CopyWritten(path);
                     return;
@@ -127,6 +147,11 @@ void TRecoveryKeeper::Write()
 
 void TRecoveryKeeper::WriteNow()
 {
+    // A write under way is waited for, and its report taken, first.
+    if (writing_ > 0) {
+        Flush();
+        QCoreApplication::sendPostedEvents(this);
+    }
     Write();
     Flush();
 }

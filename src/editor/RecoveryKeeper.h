@@ -9,7 +9,8 @@
 // and the maps' text (a few microseconds), and once after each open a copy
 // of the image as opened. The patch, the encoding and the file are made on
 // the keeper's own thread, one job after another, so a write never holds up
-// painting; removals run on that thread too, in order, so a copy removed
+// painting (and while one is under way the next waits for it, so that a slow
+// disk never piles copies up); removals run on that thread too, in order, so a copy removed
 // after a write stays removed. Nothing the keeper does changes the history
 // or the unsaved mark.
 //
@@ -48,7 +49,8 @@ public:
     const QString& Folder() const { return folder_; }
     void SetFolder(const QString& folder) { folder_ = folder; }
     int Delay() const { return delay_; }
-    void SetDelay(int milliseconds) { delay_ = milliseconds; }
+    // A wait under way starts again with the new delay.
+    void SetDelay(int milliseconds);
 
     // The copy of the document's file now (empty before the first open).
     QString CopyPath() const;
@@ -87,6 +89,7 @@ private:
     int delay_ = DefaultDelayMs;
     QTimer timer_;
     bool due_ = false;  // changes since the last copy
+    int writing_ = 0;   // writes handed to the thread and not yet reported
     std::shared_ptr<const TRecoveryBase> base_;  // none: the image as opened, taken when first needed
     QStringList owned_;
 

@@ -245,6 +245,22 @@ TEST_F(KeeperTest, WritesACopyAfterAChangeWithoutTouchingTheHistory)
     ExpectSameDocument(Doc, after);
 }
 
+// A cell merged into an open stroke is no new step, but it is a change.
+TEST_F(KeeperTest, CellsPaintedAfterACopyInTheSameStrokeAreCopiedToo)
+{
+    Doc.BeginStroke();
+    Doc.Paint(2, 2, GetColor(4));
+    Keeper->WriteNow();
+    Doc.Paint(3, 2, GetColor(4));
+    EXPECT_TRUE(Keeper->CopyDue());
+    Keeper->WriteNow();
+    Doc.EndStroke();
+    TDocument after;
+    ASSERT_EQ(after.OpenRom(RomPath), TLoadOutcome::Loaded);
+    Recover(after, ReadRecoveryCopy(CopyPath()));
+    ExpectSameDocument(Doc, after);
+}
+
 TEST_F(KeeperTest, NothingIsWrittenWithoutUnsavedChanges)
 {
     Edit(Doc, 3);
