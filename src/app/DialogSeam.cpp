@@ -50,6 +50,11 @@ TReplaceAnswer TDialogSeam::AskReplace(QWidget*, const QString&)
     return TReplaceAnswer::Keep;
 }
 
+TRecoveryAnswer TDialogSeam::AskRecovery(QWidget*, const QString&)
+{
+    return TRecoveryAnswer::Later;
+}
+
 std::optional<TFileChoice> TDialogSeam::RunSaveDialogFiltered(QWidget* parent, const TFileDialogSettings& settings)
 {
     const auto file = RunSaveDialog(parent, settings);
@@ -100,6 +105,21 @@ TReplaceAnswer TQtDialogs::AskReplace(QWidget* parent, const QString& text)
     box.setEscapeButton(keep);
     box.exec();
     return box.clickedButton() == replace ? TReplaceAnswer::Replace : TReplaceAnswer::Keep;
+}
+
+TRecoveryAnswer TQtDialogs::AskRecovery(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(), text, QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("RecoveryQuestion"));
+    QPushButton* recover = box.addButton(QStringLiteral("&Recover"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
+    QPushButton* later = box.addButton(QStringLiteral("&Later"), QMessageBox::RejectRole);
+    box.setDefaultButton(recover);
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == recover)
+        return TRecoveryAnswer::Recover;
+    return box.clickedButton() == discard ? TRecoveryAnswer::Discard : TRecoveryAnswer::Later;
 }
 
 TUnsavedAnswer TQtDialogs::AskUnsaved(QWidget* parent, const QString& text)

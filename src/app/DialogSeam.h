@@ -27,6 +27,8 @@ struct TFileDialogSettings {
 enum class TUnsavedAnswer { Save, Discard, Cancel };
 // The answer to "replace a file that could not be read?".
 enum class TReplaceAnswer { Replace, Keep };
+// The answer to "unsaved changes ... were recovered".
+enum class TRecoveryAnswer { Recover, Discard, Later };
 
 // What the glyph map's Detect dialog asks for: the characters, in strip
 // order (UTF-8 as typed), and how to find them; with OnlyUnmapped, only in
@@ -76,6 +78,10 @@ public:
     // (`text` names it): Replace or Keep, Keep the default and Escape. A
     // seam that does not ask answers Keep, so that nothing is lost.
     virtual TReplaceAnswer AskReplace(QWidget* parent, const QString& text);
+    // Offers a recovery copy (`text` names its ROM and time): Recover,
+    // Discard or Later, Recover the default and Escape Later. A seam that
+    // does not ask answers Later, so that the copy is kept.
+    virtual TRecoveryAnswer AskRecovery(QWidget* parent, const QString& text);
     // The Detect dialog of the glyph map window for `set`, filled in from
     // `initial` (the characters typed last time); nothing when cancelled.
     // By default the real dialog (DetectDialog.cpp).
@@ -107,4 +113,5 @@ public:
     void ShowModal(QDialog* dialog) override;
     TUnsavedAnswer AskUnsaved(QWidget* parent, const QString& text) override;
     TReplaceAnswer AskReplace(QWidget* parent, const QString& text) override;
+    TRecoveryAnswer AskRecovery(QWidget* parent, const QString& text) override;
 };

@@ -10,6 +10,7 @@
 #include "text/GlyphMap.h"
 #include "PaintBox32.h"
 #include "PictureLabel.h"
+#include "RecoveryOffer.h"
 #include "Unit1.h"
 #include "editor/Views.h"
 #include "editor/WorkStrip.h"
@@ -208,6 +209,7 @@ TMainForm::TMainForm(std::unique_ptr<TDialogSeam> dialogs, QWidget* parent)
     BuildControls();
     FormCreate();
     ConnectSession();
+    recovery_ = new TRecoveryOffer(*this);
 
     // The window cannot be resized: the client area is fixed at 517 x 473.
     adjustSize();
@@ -765,6 +767,7 @@ void TMainForm::OpenRom()
 void TMainForm::OpenRomFile(const QString& file)
 {
     RunCommand([&] { LoadFont(file); });
+    recovery_->OfferForOpened(file);
 }
 
 void TMainForm::SaveRom()
@@ -845,6 +848,7 @@ bool TMainForm::MayDiscardChanges()
                 return false;  // a cancelled or refused save keeps them
             break;
         case TUnsavedAnswer::Discard:
+            recovery_->ChangesDiscarded();
             break;
         case TUnsavedAnswer::Cancel:
             return false;
@@ -855,6 +859,7 @@ bool TMainForm::MayDiscardChanges()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    recovery_->AboutToClose();  // before the question, which a logout may cut short
     if (MayDiscardChanges())
         event->accept();
     else

@@ -33,6 +33,7 @@ class TForm1;
 class TGlyphMapWindow;
 class TTextPreviewWindow;
 class TPaintBox32;
+class TRecoveryOffer;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -48,6 +49,8 @@ public:
     const TEditBoxTool& Tool() const { return *tool_; }
 
     TDialogSeam& Dialogs() { return *dialogs_; }
+    // The recovery copies: the keeper and the offers (RecoveryOffer.h).
+    TRecoveryOffer& Recovery() { return *recovery_; }
 
     // Steps of the commands, in the names the team uses for them.
     void LoadFont(const QString& ROMFile);
@@ -231,6 +234,7 @@ private:
     QAction* TextPreview1 = nullptr;
     TGlyphMapWindow* glyphMapWindow_ = nullptr;
     TTextPreviewWindow* textPreviewWindow_ = nullptr;
+    TRecoveryOffer* recovery_ = nullptr;  // a child object
     // The image behind the strip overview, rebuilt by every MakeCursor.
     TBitmap32 CursorStrip{CursorStripWidth, FontHeight};
 };

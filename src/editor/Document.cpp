@@ -458,6 +458,7 @@ void TDocument::SaveRom(const QString& file, const std::vector<FontSet>& keep)
         romPath_ = file;
         emit FileChanged(romPath_);
     }
+    emit RomWritten(file);
     for (FontSet set : AllFontSets) {
         const TGlyphMap* map = Map(set);
         const bool kept = std::find(keep.begin(), keep.end(), set) != keep.end();

@@ -310,12 +310,16 @@ signals:
     void MapChanged(FontSet set);
     // The document's file changed: an open, a save under a new name.
     void FileChanged(const QString& file);
+    // Save ROM wrote the ROM to `file`: the file now holds RomImage() of
+    // Fonts() in its layout (the maps are written after it).
+    void RomWritten(const QString& file);
 
 private:
     friend class TPaintCommand;
     friend class TSetsCommand;
     friend class TMapCommand;
     friend class TColumnsCommand;
+    friend class TRecoverCommand;  // Recovery.cpp: a recovery copy applied as one step
 
     // Shows the scene as a user's own switch would, announcing what moved.
     void GoTo(const TScene& scene);

@@ -67,6 +67,18 @@ TUnsavedAnswer TScriptedDialogs::AskUnsaved(QWidget*, const QString& text)
     return answer;
 }
 
+TRecoveryAnswer TScriptedDialogs::AskRecovery(QWidget*, const QString& text)
+{
+    RecoveryQuestions << text;
+    if (RecoveryAnswers.empty()) {
+        ADD_FAILURE() << "unexpected recovery question: " << text.toStdString();
+        return TRecoveryAnswer::Later;
+    }
+    const TRecoveryAnswer answer = RecoveryAnswers.front();
+    RecoveryAnswers.pop_front();
+    return answer;
+}
+
 TReplaceAnswer TScriptedDialogs::AskReplace(QWidget*, const QString& text)
 {
     ReplaceQuestions << text;

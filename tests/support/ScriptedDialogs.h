@@ -38,6 +38,10 @@ public:
     // question nothing was scripted for fails the test and is answered Keep.
     std::deque<TReplaceAnswer> ReplaceAnswers;
     QStringList ReplaceQuestions;
+    // Answers to "unsaved changes ... were recovered", in order; a question
+    // nothing was scripted for fails the test and is answered Later.
+    std::deque<TRecoveryAnswer> RecoveryAnswers;
+    QStringList RecoveryQuestions;
     std::deque<std::optional<TDetectRequest>> DetectAnswers;  // the glyph map's Detect dialog
     std::vector<TDetectRequest> DetectInitials;  // what each Detect dialog was filled in with
     // Go to Column and Map the Glyph: the texts typed, one for each OK
@@ -63,6 +67,7 @@ public:
     void ShowModal(QDialog* dialog) override;
     TUnsavedAnswer AskUnsaved(QWidget* parent, const QString& text) override;
     TReplaceAnswer AskReplace(QWidget* parent, const QString& text) override;
+    TRecoveryAnswer AskRecovery(QWidget* parent, const QString& text) override;
     std::optional<TDetectRequest> RunDetectDialog(QWidget* parent, FontSet set, const TDetectRequest& initial) override;
     std::optional<QString> RunGoToColumnDialog(QWidget* parent, FontSet set, const TTypedChecker& check) override;
     std::optional<QString> RunMapGlyphDialog(QWidget* parent, FontSet set, const QString& columns,
