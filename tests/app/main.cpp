@@ -14,23 +14,18 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The user's application data (recovery copies) and settings are found
-    // from HOME in test mode: a folder of this run's own, so that no test
-    // reads or leaves a file of the user's, and runs side by side do not
-    // meet. Fonts keep the cache they had.
-    QTemporaryDir home;
-    if (!qEnvironmentVariableIsSet("XDG_CACHE_HOME"))
-        qputenv("XDG_CACHE_HOME", (qgetenv("HOME") + "/.cache"));
-    qputenv("HOME", home.path().toLocal8Bit());
-    ::testing::InitGoogleTest(&argc, argv);
-    // ctest runs every test in a process of its own, several at a time: each
-    // gets a home folder of its own, so the settings and data the windows
-    // keep (test mode puts them under the home folder) are never another
-    // test's, nor the user's.
+    // ctest runs every test in a process of its own, several at a time. The
+    // user's application data (recovery copies) and settings are found from
+    // HOME in test mode: a folder of each process's own, so that no test
+    // reads or leaves a file of the user's or another test's. Fonts keep the
+    // cache they had.
     const QTemporaryDir home;
     if (!home.isValid())
         return 2;
+    if (!qEnvironmentVariableIsSet("XDG_CACHE_HOME"))
+        qputenv("XDG_CACHE_HOME", (qgetenv("HOME") + "/.cache"));
     qputenv("HOME", QFile::encodeName(home.path()));
+    ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     SetUpApplication();
     // Settings the windows keep go to a test folder under a name of their
