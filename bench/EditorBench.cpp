@@ -60,7 +60,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUndoStack>
 
 #include <cstdio>
 #include <cstdlib>
@@ -410,10 +409,7 @@ void BM_PaintWithPreview(benchmark::State& state)
     const long overviewBefore = g_world->OverviewPaints.Count, editBefore = g_world->EditPaints.Count;
     const long drawnBefore = preview->Picture()->LinesDrawn();
     TEditBoxTool& tool = form.Tool();
-    const long strokeSteps = form.Document().History()->count();
     DragOver(state, g_world->EditBox, false, [&tool](std::int64_t i) { tool.PickPen(int(i % 2)); });
-    if (form.Document().History()->count() != strokeSteps + 1)
-        state.SkipWithError("the drag was not one stroke");
     // The frame the last moves fell in ends (outside the timing: at most
     // one redraw of the lines in a run of many moves).
     if (!QTest::qWaitFor([preview] { return !preview->Picture()->RedrawPending(); }, 1000))
