@@ -1,91 +1,147 @@
 #include "TextRender.h"
 
+#include "exchange/ExchangeCore.h"
 #include "fontdata/Errors.h"
 
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 bool SameColor(TColor32 a, TColor32 b) { return ((a ^ b) & 0x00FFFFFF) == 0; }
 
-// Walks a line as the pen moves: onGlyph(glyph, left) for a character in the
-// map, drawn from column `left` = pen + XOffset; onMissing(column, pen) for
-// one that is not, with its 1-based column. Returns the final pen.
+// The first code point that is not always its own form C and never composes
+// with what stands before it: everything below it (ASCII, Latin-1 and the
+// Latin extensions up to the combining marks) is left as it is.
+constexpr char32_t FirstComposing = 0x300;
+
+// A line as the glyphs are looked up: in form C, each character with the
+// 1-based column, in the line as given, of the first character it was
+// composed from. A line without a code point at or past FirstComposing (most
+// lines) is used as it stands, without a copy.
+class TComposedLine {
+public:
+    explicit TComposedLine(std::u32string_view line) : text_(line)
+    {
+        if (std::all_of(line.begin(), line.end(), [](char32_t c) { return c < FirstComposing; }))
+            return;
+        // Cut the line where a character starts that does not combine with
+        // the run before it (the run's form C and its own, side by side, are
+        // the form C of both), compose each run and keep the column where it
+        // began.
+        const auto nfc = [](std::u32string_view s) {
+            return QString::fromUcs4(s.data(), qsizetype(s.size())).normalized(QString::NormalizationForm_C);
+        };
+        std::size_t start = 0;
+        auto flush = [&](std::size_t end) {
+            const QString run = nfc(line.substr(start, end - start));
+            for (const char32_t c : run.toStdU32String()) {
+                composed_ += c;
+                columns_.push_back(int(start) + 1);
+            }
+            start = end;
+        };
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            if (line[i] < FirstComposing) {
+                flush(i);
+                continue;
+            }
+            const std::u32string_view run = line.substr(start, i - start);
+            if (nfc(line.substr(start, i - start + 1)) == nfc(run) + nfc(line.substr(i, 1)))
+                flush(i);
+        }
+        if (!line.empty())
+            flush(line.size());
+        text_ = composed_;
+    }
+
+    std::u32string_view Text() const { return text_; }
+    // The column of character i of Text().
+    int Column(std::size_t i) const { return columns_.empty() ? int(i) + 1 : columns_[i]; }
+
+private:
+    std::u32string_view text_;
+    std::u32string composed_;
+    std::vector<int> columns_;
+};
+
+constexpr std::int64_t NoInk = std::numeric_limits<std::int64_t>::min();
+
+// Walks a composed line as the pen moves: onGlyph(glyph, left) for a
+// character in the map, drawn from column `left` = pen + XOffset;
+// onMissing(i, left) for one that is not, i its index in the line. Returns
+// the right edge of the ink (NoInk when no character draws a column).
 template <class TOnGlyph, class TOnMissing>
-int WalkLine(const TGlyphMap& map, std::u32string_view line, TOnGlyph&& onGlyph, TOnMissing&& onMissing)
+std::int64_t WalkLine(const TGlyphMap& map, std::u32string_view line, TOnGlyph&& onGlyph, TOnMissing&& onMissing)
 {
-    int pen = 0;
+    std::int64_t pen = 0;
+    std::int64_t right = NoInk;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char32_t c = line[i];
         if (i > 0)
             pen += map.Kerning(line[i - 1], c);
         if (const TGlyph* glyph = map.Find(c)) {
-            onGlyph(*glyph, pen + glyph->XOffset);
+            const std::int64_t left = pen + glyph->XOffset;
+            if (glyph->Width > 0)
+                right = std::max(right, left + glyph->Width);
+            onGlyph(*glyph, left);
             pen += glyph->XAdvance;
         } else {
-            onMissing(int(i) + 1, pen);
+            right = std::max(right, pen + MissingGlyphWidth);
+            onMissing(i, pen);
             pen += MissingAdvance;
         }
     }
-    return pen;
+    return right;
 }
 
-// Calls draw(x, colour) for every pixel the glyph puts into row `y` of the
-// line when drawn from column `left`; pixels left of column 0 are dropped.
-template <class TDraw>
-void GlyphRow(const TBitmap32& fontBitmap, TColor32 back, const TGlyph& glyph, int left, int y, TDraw&& draw)
+// The width of a line whose ink ends at `right`, as TextRender.h says.
+std::int64_t LineWidth(std::int64_t right, bool italic)
 {
-    for (int i = 0; i < glyph.Width; ++i) {
-        const int source = glyph.X + i;
-        const int x = left + i;
-        if (x < 0 || source < 0 || source >= fontBitmap.Width() || y >= fontBitmap.Height())
-            continue;
-        const TColor32 colour = fontBitmap.Pixel(source, y);
-        if (!SameColor(colour, back))
-            draw(x, colour);
-    }
+    if (right <= 0)
+        return 0;
+    return right + (italic ? ItalicExtraWidth : 0);
 }
 
-// One upright line, 7 rows, at scale 1.
-TBitmap32 RenderUpright(const TGlyphMap& map, const TBitmap32& fontBitmap, std::u32string_view line)
+void CheckScale(int scale)
 {
-    const TColor32 back = FontSetLayout(map.Set()).BackColor;
-    // First the size: the final pen, or one past the rightmost drawn column.
-    int right = 1;
-    const int pen = WalkLine(
-        map, line,
-        [&](const TGlyph& glyph, int left) {
-            for (int y = 0; y < FontHeight; ++y)
-                GlyphRow(fontBitmap, back, glyph, left, y, [&](int x, TColor32) { right = std::max(right, x + 1); });
-        },
-        [&](int, int left) { right = std::max(right, left + MissingGlyphWidth); });
-    TBitmap32 picture(std::max(pen, right), FontHeight);
-    picture.Clear(back);
+    if (scale < MinScale || scale > MaxScale)
+        throw EInputError("The scale must be from " + std::to_string(MinScale) + " to " + std::to_string(MaxScale));
+}
+
+// Draws one composed line into rows top .. top + 6 of `picture` (scale 1),
+// sheared when `italic`. Pixels outside the picture are dropped (none of the
+// line's ink is right of its width, which the picture holds).
+void DrawLine(TBitmap32& picture, int top, const TGlyphMap& map, const TBitmap32& fontBitmap, TColor32 back,
+              std::u32string_view line, bool italic)
+{
+    const auto put = [&](std::int64_t x, int y, TColor32 colour) {
+        const std::int64_t shifted = x + (italic ? ItalicShift(y) : 0);
+        if (x >= 0 && shifted < picture.Width())
+            picture.SetPixel(int(shifted), top + y, colour);
+    };
+    const int rows = std::min(FontHeight, fontBitmap.Height());
     WalkLine(
         map, line,
-        [&](const TGlyph& glyph, int left) {
-            for (int y = 0; y < FontHeight; ++y)
-                GlyphRow(fontBitmap, back, glyph, left, y, [&](int x, TColor32 c) { picture.SetPixel(x, y, c); });
+        [&](const TGlyph& glyph, std::int64_t left) {
+            for (int i = 0; i < glyph.Width; ++i) {
+                const int source = glyph.X + i;
+                if (source < 0 || source >= fontBitmap.Width() || left + i < 0)
+                    continue;
+                for (int y = 0; y < rows; ++y) {
+                    const TColor32 colour = fontBitmap.Pixel(source, y);
+                    if (!SameColor(colour, back))
+                        put(left + i, y, colour);
+                }
+            }
         },
-        [&](int, int left) {
-            for (int y = 0; y < FontHeight; ++y)
-                for (int x = std::max(left, 0); x < left + MissingGlyphWidth; ++x)
-                    picture.SetPixel(x, y, MissingGlyphColor);
+        [&](std::size_t, std::int64_t left) {
+            for (std::int64_t x = std::max<std::int64_t>(left, 0); x < left + MissingGlyphWidth; ++x)
+                for (int y = 0; y < FontHeight; ++y)
+                    put(x, y, MissingGlyphColor);
         });
-    return picture;
-}
-
-// The game's shear of an upright line: ItalicExtraWidth columns wider, row y
-// moved right by ItalicShift(y).
-TBitmap32 Shear(const TBitmap32& upright, TColor32 back)
-{
-    TBitmap32 sheared(upright.Width() + ItalicExtraWidth, upright.Height());
-    sheared.Clear(back);
-    for (int y = 0; y < upright.Height(); ++y)
-        std::copy_n(upright.ScanLine(y), upright.Width(), sheared.ScanLine(y) + ItalicShift(y));
-    return sheared;
 }
 
 } // namespace
@@ -140,14 +196,69 @@ std::vector<std::u32string> SplitLines(std::string_view text, const QString& fil
     return lines;
 }
 
+std::u32string ComposedLine(std::u32string_view line)
+{
+    return std::u32string(TComposedLine(line).Text());
+}
+
 TLineMeasure MeasureLine(const TGlyphMap& map, std::u32string_view line, bool italic)
 {
+    const TComposedLine composed(line);
+    const std::u32string_view text = composed.Text();
     TLineMeasure measure;
-    const int pen = WalkLine(
-        map, line, [](const TGlyph&, int) {},
-        [&](int column, int) { measure.Missing.push_back({column, line[std::size_t(column - 1)]}); });
-    measure.Width = std::max(pen, 0) + (italic ? ItalicExtraWidth : 0);
+    const std::int64_t right = WalkLine(
+        map, text, [](const TGlyph&, std::int64_t) {},
+        [&](std::size_t i, std::int64_t) { measure.Missing.push_back({composed.Column(i), text[i]}); });
+    measure.Width = LineWidth(right, italic);
     return measure;
+}
+
+std::string TPictureTooLarge::Text() const
+{
+    const std::string size = "the picture would be " + std::to_string(Width) + " x " + std::to_string(Height)
+                             + " pixels, more than ";
+    if (Width > MaxPictureWidth)
+        return size + std::to_string(MaxPictureWidth) + " pixels wide";
+    return size + std::to_string(MaxPicturePixels) + " pixels (64 megapixels)";
+}
+
+namespace {
+
+// The picture's size at scale 1 (width, lines' height), the widths of the
+// lines, and the first line at which the scaled picture is too large.
+struct TLayout {
+    std::int64_t Width = 1;
+    std::int64_t Height = FontHeight;
+    std::optional<std::size_t> TooLargeAt;
+};
+
+TLayout Layout(const TGlyphMap& map, const std::vector<std::u32string>& lines, const TRenderOptions& options)
+{
+    CheckScale(options.Scale);
+    TLayout layout;
+    const std::int64_t scale = options.Scale;
+    const std::int64_t lineHeight = map.LineHeight();
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        layout.Width = std::max(layout.Width, MeasureLine(map, lines[k], options.Italic).Width);
+        layout.Height = std::int64_t(k) * lineHeight + FontHeight;
+        // Both at most about 2^35 x 8 and 2^24 x 2^10 x 8: the product of the
+        // scaled sizes is compared by division, never formed.
+        const std::int64_t w = layout.Width * scale, h = layout.Height * scale;
+        if (!layout.TooLargeAt && (w > MaxPictureWidth || w > MaxPicturePixels / h))
+            layout.TooLargeAt = k;
+    }
+    return layout;
+}
+
+} // namespace
+
+std::optional<TPictureTooLarge> PictureTooLarge(const TGlyphMap& map, const std::vector<std::u32string>& lines,
+                                                const TRenderOptions& options)
+{
+    const TLayout layout = Layout(map, lines, options);
+    if (!layout.TooLargeAt)
+        return std::nullopt;
+    return TPictureTooLarge{*layout.TooLargeAt, layout.Width * options.Scale, layout.Height * options.Scale};
 }
 
 TBitmap32 RenderLine(const TGlyphMap& map, const TBitmap32& fontBitmap, std::u32string_view line,
@@ -159,24 +270,18 @@ TBitmap32 RenderLine(const TGlyphMap& map, const TBitmap32& fontBitmap, std::u32
 TBitmap32 RenderLines(const TGlyphMap& map, const TBitmap32& fontBitmap, const std::vector<std::u32string>& lines,
                       const TRenderOptions& options)
 {
-    if (options.Scale < MinScale || options.Scale > MaxScale)
-        throw EInputError("The scale must be from " + std::to_string(MinScale) + " to " + std::to_string(MaxScale));
-    const TColor32 back = FontSetLayout(map.Set()).BackColor;
     static const std::vector<std::u32string> oneEmptyLine{std::u32string()};
-    std::vector<TBitmap32> pictures;
-    int width = 1;
-    for (const std::u32string& line : lines.empty() ? oneEmptyLine : lines) {
-        TBitmap32 picture = RenderUpright(map, fontBitmap, line);
-        if (options.Italic)
-            picture = Shear(picture, back);
-        width = std::max(width, picture.Width());
-        pictures.push_back(std::move(picture));
-    }
-    const int lineHeight = map.LineHeight();
-    TBitmap32 text(width, (int(pictures.size()) - 1) * lineHeight + FontHeight);
+    const std::vector<std::u32string>& shown = lines.empty() ? oneEmptyLine : lines;
+    const TLayout layout = Layout(map, shown, options);
+    if (layout.TooLargeAt)
+        throw EInputError(
+            TPictureTooLarge{*layout.TooLargeAt, layout.Width * options.Scale, layout.Height * options.Scale}.Text());
+    const TColor32 back = FontSetLayout(map.Set()).BackColor;
+    TBitmap32 text(int(layout.Width), int(layout.Height));
     text.Clear(back);
-    for (std::size_t k = 0; k < pictures.size(); ++k)
-        pictures[k].DrawTo(text, 0, int(k) * lineHeight);
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        DrawLine(text, int(k) * map.LineHeight(), map, fontBitmap, back, TComposedLine(shown[k]).Text(),
+                 options.Italic);
     if (options.Scale == 1)
         return text;
     const int n = options.Scale;

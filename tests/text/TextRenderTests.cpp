@@ -16,6 +16,8 @@ namespace {
 //   A  columns 10-11, advance 3
 //   B  columns 20-22, advance 2: the next character overlaps its last column
 //   C  column 30, drawn one column right of the pen (xoffset 1), advance 2
+//   D  columns 10-11 (A's pixels), drawn two right of the pen, advance 1:
+//      its ink ends 3 columns past its advance
 // and a space; kerning A A = -1.
 const TRows GlyphA = {"#.", ".#", "##", "#.", ".#", "##", "#."};
 const TRows GlyphB = {"ooo", "o..", "o.o", "..o", "ooo", "o..", "..o"};
@@ -35,6 +37,7 @@ TGlyphMap Map()
     map.SetGlyph({U'A', 10, 2, 3, 0});
     map.SetGlyph({U'B', 20, 3, 2, 0});
     map.SetGlyph({U'C', 30, 1, 2, 1});
+    map.SetGlyph({U'D', 10, 2, 1, 2});
     map.SetGlyph({U' ', 7, 0, 3, 0});
     map.SetKerning(U'A', U'A', -1);
     return map;
@@ -43,7 +46,7 @@ TGlyphMap Map()
 struct TLineCase {
     const char* Why;
     std::u32string Text;
-    int Width;        // measured
+    int Width;        // measured: the right edge of the ink
     TRows Rows;       // rendered, upright, scale 1
 };
 
@@ -61,65 +64,85 @@ TEST_P(RenderLineCase, MeasuresAndDrawsTheHandWorkedRows)
 INSTANTIATE_TEST_SUITE_P(
     Table, RenderLineCase,
     testing::Values(
-        // A at 0-1, pen 3; B at 3-5, pen 5: B's pixels reach one past the pen.
-        TLineCase{"picture wider than the pen",
+        // A at 0-1, pen 3; B at 3-5, pen 5: B's pixels reach one past the pen,
+        // and the width is where they end.
+        TLineCase{"ink past the pen",
                   U"AB",
-                  5,
+                  6,
                   {"#..ooo", ".#.o..", "##.o.o", "#....o", ".#.ooo", "##.o..", "#....o"}},
+        // A at 0-1, pen 3: the gap after the last glyph is not the line's.
+        TLineCase{"a gap after the last glyph", U"A", 2, GlyphA},
+        TLineCase{"trailing spaces", U"A  ", 2, GlyphA},
         // B at 0-2, pen 2; A at 2-3 over B's last column: A's ink replaces B's,
         // A's background leaves B's pixel (row 4).
         TLineCase{"advance smaller than the width",
                   U"BA",
-                  5,
-                  {"oo#..", "o..#.", "o.##.", "..#..", "ooo#.", "o.##.", "..#.."}},
+                  4,
+                  {"oo#.", "o..#", "o.##", "..#.", "ooo#", "o.##", "..#."}},
         // A at 0-1, pen 3, kerning -1: A at 2-3, pen 5.
-        TLineCase{"kerning", U"AA", 5, {"#.#..", ".#.#.", "####.", "#.#..", ".#.#.", "####.", "#.#.."}},
+        TLineCase{"kerning", U"AA", 4, {"#.#.", ".#.#", "####", "#.#.", ".#.#", "####", "#.#."}},
         // A 0-1, pen 3; 'x' missing: 3-6 placeholder, pen 8; A at 8-9, pen 11.
         TLineCase{"a missing character",
                   U"AxA",
-                  11,
-                  {"#..MMMM.#..", ".#.MMMM..#.", "##.MMMM.##.", "#..MMMM.#..", ".#.MMMM..#.", "##.MMMM.##.",
-                   "#..MMMM.#.."}},
+                  10,
+                  {"#..MMMM.#.", ".#.MMMM..#", "##.MMMM.##", "#..MMMM.#.", ".#.MMMM..#", "##.MMMM.##",
+                   "#..MMMM.#."}},
+        TLineCase{"a placeholder last", U"A x", 10,
+                  {"#.....MMMM", ".#....MMMM", "##....MMMM", "#.....MMMM", ".#....MMMM", "##....MMMM",
+                   "#.....MMMM"}},
         // C drawn at pen + 1.
         TLineCase{"xoffset", U"CC", 4, {".#.#", ".#.#", ".#.#", ".#.#", ".#.#", ".#.#", ".#.#"}},
-        TLineCase{"spaces only", U"  ", 6, {"......", "......", "......", "......", "......", "......", "......"}},
+        // D at pen 0 is drawn at 2-3, its pen ends at 1; the second D is
+        // drawn at 3-4, over the first's last column: 5 wide, nothing cut.
+        TLineCase{"xoffset past the advance", U"DD", 5,
+                  {"..##.", "...##", "..###", "..##.", "...##", "..###", "..##."}},
+        TLineCase{"spaces only", U"  ", 0, {".", ".", ".", ".", ".", ".", "."}},
         TLineCase{"an empty line is one column", U"", 0, {".", ".", ".", ".", ".", ".", "."}}));
 
 TEST(MeasureLine, ReportsMissingCharactersWithTheirColumns)
 {
+    // Pens 0, 3, 8, 10, 15: the last placeholder's ink ends at 15 + 4.
     const TLineMeasure m = MeasureLine(Map(), U"AéB€€");
-    EXPECT_EQ(m.Width, 3 + 5 + 2 + 5 + 5);
+    EXPECT_EQ(m.Width, 3 + 5 + 2 + 5 + 4);
     EXPECT_EQ(m.Missing, (std::vector<TMissingChar>{{2, U'é'}, {4, U'€'}, {5, U'€'}}));
-    EXPECT_EQ(MeasureLine(Map(), U"AéB", true).Width, 10 + 2);
+    // B's ink ends at 8 + 3; italic adds 2.
+    EXPECT_EQ(MeasureLine(Map(), U"AéB", true).Width, 11 + 2);
     EXPECT_TRUE(MeasureLine(Map(), U"AB").Missing.empty());
 }
 
-TEST(RenderLine, APenPulledLeftOfZeroDropsPixelsAndMeasuresZero)
+TEST(RenderLine, APenPulledLeftOfZeroDropsPixelsAndTheInkLeftMeasures)
 {
     // Kerning A B = -10: B is drawn at -7 .. -5 (dropped), the pen ends at -5;
-    // C after it is drawn at -4 (dropped), the pen ends at -3.
+    // C after it is drawn at -4 (dropped), the pen ends at -3. A's ink ends
+    // at 2.
     TGlyphMap map = Map();
     map.SetKerning(U'A', U'B', -10);
-    EXPECT_EQ(MeasureLine(map, U"ABC").Width, 0);
-    EXPECT_EQ(MeasureLine(map, U"ABC", true).Width, 2);
+    EXPECT_EQ(MeasureLine(map, U"ABC").Width, 2);
+    EXPECT_EQ(MeasureLine(map, U"ABC", true).Width, 4);
     EXPECT_EQ(RowsOf(RenderLine(map, Font(), U"ABC"), FontSet::Main), GlyphA);
     // With kerning B x = +3 the placeholder of 'x' covers columns -2 .. 1:
-    // 0 and 1 over A; the pen ends at 3.
+    // 0 and 1 over A.
     map.SetKerning(U'B', U'x', 3);
     EXPECT_EQ(RowsOf(RenderLine(map, Font(), U"ABx"), FontSet::Main),
-              (TRows{"MM.", "MM.", "MM.", "MM.", "MM.", "MM.", "MM."}));
-    EXPECT_EQ(MeasureLine(map, U"ABx").Width, 3);
+              (TRows{"MM", "MM", "MM", "MM", "MM", "MM", "MM"}));
+    EXPECT_EQ(MeasureLine(map, U"ABx").Width, 2);
+    // Nothing right of column 0: a line that draws nothing, italic or not.
+    map.SetKerning(U' ', U'B', -10);
+    EXPECT_EQ(MeasureLine(map, U" B").Width, 0);
+    EXPECT_EQ(MeasureLine(map, U" B", true).Width, 0);
 }
 
 TEST(RenderLine, ItalicShearsRowsByTheGamesTable)
 {
-    // A's picture is 3 wide; italic is 5: rows 0-1 right by 2, 2-3 by 1.
+    // A's ink is 2 wide; italic is 4: rows 0-1 right by 2, 2-3 by 1.
     EXPECT_EQ(RowsOf(RenderLine(Map(), Font(), U"A", {.Italic = true}), FontSet::Main),
-              (TRows{"..#..", "...#.", ".##..", ".#...", ".#...", "##...", "#...."}));
-    EXPECT_EQ(MeasureLine(Map(), U"A", true).Width, 5);
-    // The extra columns belong to the line's width even with nothing drawn.
+              (TRows{"..#.", "...#", ".##.", ".#..", ".#..", "##..", "#..."}));
+    EXPECT_EQ(MeasureLine(Map(), U"A", true).Width, 4);
+    EXPECT_EQ(MeasureLine(Map(), U"A  ", true).Width, 4);
+    // A line that draws nothing gains nothing.
+    EXPECT_EQ(MeasureLine(Map(), U"  ", true).Width, 0);
     EXPECT_EQ(RowsOf(RenderLine(Map(), Font(), U"", {.Italic = true}), FontSet::Main),
-              (TRows{"...", "...", "...", "...", "...", "...", "..."}));
+              (TRows{".", ".", ".", ".", ".", ".", "."}));
 }
 
 TEST(RenderLine, YellowDrawsMainsBackgroundColourAndFillsWithItsOwn)
@@ -129,8 +152,8 @@ TEST(RenderLine, YellowDrawsMainsBackgroundColourAndFillsWithItsOwn)
     TGlyphMap map(FontSet::Yellow);
     map.SetGlyph({U'y', 50, 2, 3, 0});
     const TBitmap32 picture = RenderLine(map, font, U"y");
-    EXPECT_EQ(RowsOf(picture, FontSet::Yellow), (TRows{"F#.", "...", "...", "...", "...", "...", "#F."}));
-    EXPECT_EQ(picture.Pixel(2, 3), GetColor(12));
+    EXPECT_EQ(RowsOf(picture, FontSet::Yellow), (TRows{"F#", "..", "..", "..", "..", "..", "#F"}));
+    EXPECT_EQ(picture.Pixel(1, 3), GetColor(12));
 }
 
 TEST(RenderLines, StacksLinesAtTheLineHeight)
@@ -174,8 +197,8 @@ TEST(RenderLines, ScaleMakesEachPixelASquare)
     EXPECT_EQ(RowsOf(picture, FontSet::Main), expected);
 
     const TRows a2 = RowsOf(RenderLine(Map(), Font(), U"A", {.Scale = 2}), FontSet::Main);
-    EXPECT_EQ(a2, (TRows{"##....", "##....", "..##..", "..##..", "####..", "####..", "##....", "##....", "..##..",
-                         "..##..", "####..", "####..", "##....", "##...."}));
+    EXPECT_EQ(a2, (TRows{"##..", "##..", "..##", "..##", "####", "####", "##..", "##..", "..##", "..##", "####",
+                         "####", "##..", "##.."}));
 
     const TBitmap32 big = RenderLines(Map(), Font(), {U"AB", U"A"}, {.Italic = true, .Scale = 8});
     EXPECT_EQ(big.Width(), 8 * 8);
