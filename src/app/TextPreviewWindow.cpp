@@ -245,6 +245,15 @@ void TTextPreviewWindow::Refresh()
     const std::vector<std::u32string> lines = SplitLines(text_->toPlainText().toUtf8().toStdString(), {});
     const bool italic = italic_->isChecked();
     const int scale = scale_->value();
+    // A picture the library would refuse (a very long line at a large
+    // scale) is said instead of drawn; the widths of one it draws fit an int.
+    if (const auto tooLarge = PictureTooLarge(*map, lines, TRenderOptions{italic, scale})) {
+        notice_->setText(QStringLiteral("Line %1: %2.").arg(tooLarge->Line + 1).arg(QString::fromStdString(tooLarge->Text())));
+        notice_->show();
+        missing_->clear();
+        picture_->Clear();
+        return;
+    }
     const TBitmap32 pixels = session_.Pixels(set);
     const TBitmap32 picture = RenderLines(*map, pixels, lines, TRenderOptions{italic, scale});
 
@@ -252,7 +261,7 @@ void TTextPreviewWindow::Refresh()
     QStringList missing;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const TLineMeasure measure = MeasureLine(*map, lines[k], italic);
-        widths.push_back(measure.Width);
+        widths.push_back(int(measure.Width));
         for (const TMissingChar& m : measure.Missing)
             missing << QStringLiteral("'%1' (line %2, column %3)")
                            .arg(QString::fromStdString(EncodeUtf8(m.Code)))
@@ -269,6 +278,8 @@ void TTextPreviewWindow::CopyPicture()
     if (!map || !session_.Editing())
         return;
     const std::vector<std::u32string> lines = SplitLines(text_->toPlainText().toUtf8().toStdString(), {});
+    if (PictureTooLarge(*map, lines, TRenderOptions{italic_->isChecked(), 1}))
+        return;   // the notice says so
     const TBitmap32 picture =
         RenderLines(*map, session_.Pixels(Set()), lines, TRenderOptions{italic_->isChecked(), 1});
     auto* data = new QMimeData;

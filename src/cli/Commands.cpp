@@ -15,11 +15,14 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -135,7 +138,8 @@ TTextLines ReadText(const TTextSource& source)
         const QString name = QStringLiteral("text");
         return {SplitLines(std::string_view(bytes.constData(), std::size_t(bytes.size())), name), Local(name)};
     }
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(*source.File, MaxTextFileBytes);
+    // To its end whatever kind of file it is: a pipe, "<(...)", a FIFO.
+    const std::vector<std::uint8_t> bytes = ReadFileToEnd(*source.File, MaxTextFileBytes);
     return {SplitLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), *source.File),
             Local(*source.File)};
 }
@@ -276,11 +280,12 @@ int RunImport(const QString& romFile, const QString& pictureFile, const TImportT
 
         // The patch first: it is the output that can be refused (IPS past
         // 16 MiB), and then no ROM is written either.
+        std::optional<std::vector<std::uint8_t>> base;
         if (targets.PatchFile) {
             if (targets.PatchBase) {
-                const auto base = OnFile(*targets.PatchBase, [&] { return ReadPatchBase(data, *targets.PatchBase); });
+                base = OnFile(*targets.PatchBase, [&] { return ReadPatchBase(data, *targets.PatchBase); });
                 OnFile(*targets.PatchFile,
-                       [&] { WritePatchAgainst(data, base, *targets.PatchFile, targets.PatchFormat); });
+                       [&] { WritePatchAgainst(data, *base, *targets.PatchFile, targets.PatchFormat); });
             } else {
                 OnFile(*targets.PatchFile, [&] { WritePatch(data, *targets.PatchFile, targets.PatchFormat); });
             }
@@ -288,9 +293,17 @@ int RunImport(const QString& romFile, const QString& pictureFile, const TImportT
         if (targets.RomFile)
             OnFile(*targets.RomFile, [&] { WriteFont(data, *targets.RomFile); });
         if (!io.Quiet) {
-            std::size_t changed = 0;
-            for (std::size_t i = 0; i < data.OpenedImage().size(); ++i)
-                changed += data.OpenedImage()[i] != data.RomImage()[i];
+            // Against what the patch starts from: CLEAN when given, else ROM
+            // as opened. Bytes past the shorter image count as changed.
+            EncodeFontSets(data);
+            const std::span<const std::uint8_t> from =
+                base ? std::span<const std::uint8_t>(*base)
+                     : std::span<const std::uint8_t>(data.OpenedImage().data(), data.OpenedImage().size());
+            const TRomBytes& to = data.RomImage();
+            const std::size_t common = std::min(from.size(), to.size());
+            std::size_t changed = std::max(from.size(), to.size()) - common;
+            for (std::size_t i = 0; i < common; ++i)
+                changed += from[i] != to[i];
             if (targets.RomFile)
                 Print(io.Out, "written: " + Local(*targets.RomFile));
             if (targets.PatchFile)
@@ -351,6 +364,11 @@ int RunRender(const QString& romFile, const QString& mapFile, const TTextSource&
 {
     return WithTextInFont(io, romFile, mapFile, source, [&](const TBitmap32& font, const TGlyphMap& map,
                                                            const TTextLines& text) {
+        // Refused before a pixel is allocated, nothing written.
+        if (const std::optional<TPictureTooLarge> tooLarge = PictureTooLarge(map, text.Lines, options)) {
+            Error(io, text.Name + ":" + std::to_string(tooLarge->Line + 1) + ": " + tooLarge->Text());
+            return int(ExitRefused);
+        }
         const TBitmap32 picture = RenderLines(map, font, text.Lines, options);
         OnFile(pictureFile, [&] {
             if (kind == TPictureKind::Bmp) {

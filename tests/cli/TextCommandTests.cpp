@@ -194,15 +194,19 @@ TEST_F(TextCommandTest, GlyphsWritesTheMapAndItsPagePictureAndSaysWhenCountsDiff
         for (const std::string& line : c.Absent)
             EXPECT_EQ(map.find(line), std::string::npos) << line << "\n" << map;
 
-        // The page picture is the whole set, colours exact.
-        const QImage page(Path("map.png"));
+        // The page picture is the whole set, colours exact, the background's
+        // alpha 0 and the ink's opaque.
+        const QImage page = QImage(Path("map.png")).convertToFormat(QImage::Format_ARGB32);
         const TBitmap32& font = data.FontBitmap(c.Set);
+        const QRgb back = c.Set == FontSet::Main ? MainBack : YellowBack;
         ASSERT_EQ(page.width(), font.Width());
         ASSERT_EQ(page.height(), FontHeight);
         int differing = 0;
         for (int y = 0; y < FontHeight; ++y)
-            for (int x = 0; x < font.Width(); ++x)
-                differing += page.pixel(x, y) != font.Pixel(x, y);
+            for (int x = 0; x < font.Width(); ++x) {
+                const QRgb rgb = font.Pixel(x, y) & 0xFFFFFF;
+                differing += page.pixel(x, y) != (rgb == (back & 0xFFFFFF) ? rgb : rgb | 0xFF000000u);
+            }
         EXPECT_EQ(differing, 0);
     }
 
@@ -224,23 +228,22 @@ TEST_F(TextCommandTest, RenderDrawsTheMapsGlyphsFromTheRom)
         int Status;
         std::string Err;
     } cases[] = {
-        // A at 0-1 and an advance of 3, B at 3-5 and 4: 7 wide.
+        // A at 0-1 and an advance of 3, B at 3-5 and 4: the ink ends at 6.
         {"upright", {"--text", "AB"}, 1,
-         {"#..+++.", "##.+.+.", ".#.+++.", "#......", "##.+.+.", ".#.+++.", "#....+."}, 0, ""},
+         {"#..+++", "##.+.+", ".#.+++", "#.....", "##.+.+", ".#.+++", "#....+"}, 0, ""},
         // Rows 0-1 two to the right, rows 2-3 one, 2 columns wider.
         {"italic", {"--text", "AB", "--italic"}, 1,
-         {"..#..+++.", "..##.+.+.", "..#.+++..", ".#.......", "##.+.+...", ".#.+++...", "#....+..."}, 0, ""},
-        {"scale 3", {"--text", "AB", "--scale", "3"}, 3,
-         {"#..+++.", "##.+.+.", ".#.+++.", "#......", "##.+.+.", ".#.+++.", "#....+."}, 0, ""},
+         {"..#..+++", "..##.+.+", "..#.+++.", ".#......", "##.+.+..", ".#.+++..", "#....+.."}, 0, ""},
+        {"scale 3", {"--text", "AB ", "--scale", "3"}, 3,
+         {"#..+++", "##.+.+", ".#.+++", "#.....", "##.+.+", ".#.+++", "#....+"}, 0, ""},
         // Z: a magenta block in columns 3-6, the pen 5 on, B from column 8.
         {"missing character", {"--text", "AZB"}, 1,
-         {"#..mmmm.+++.", "##.mmmm.+.+.", ".#.mmmm.+++.", "#..mmmm.....", "##.mmmm.+.+.", ".#.mmmm.+++.",
-          "#..mmmm...+."},
+         {"#..mmmm.+++", "##.mmmm.+.+", ".#.mmmm.+++", "#..mmmm....", "##.mmmm.+.+", ".#.mmmm.+++",
+          "#..mmmm...+"},
          4, "text:1:2: 'Z' is not in the map\n"},
-        // Lines 8 rows apart; the picture as wide as the wider line (B, 4).
+        // Lines 8 rows apart; the picture as wide as the wider line (B, 3).
         {"two lines", {"--text", "A\nB"}, 1,
-         {"#...", "##..", ".#..", "#...", "##..", ".#..", "#...", "....", "+++.", "+.+.", "+++.", "....", "+.+.",
-          "+++.", "..+."},
+         {"#..", "##.", ".#.", "#..", "##.", ".#.", "#..", "...", "+++", "+.+", "+++", "...", "+.+", "+++", "..+"},
          0, ""},
     };
     for (const auto& c : cases) {
@@ -315,24 +318,27 @@ TEST_F(TextCommandTest, MeasurePrintsEachLinesWidthAndItsProblems)
         int Status;
         std::string Out, Err;
     } cases[] = {
-        // A 3, B 4, space 3.
-        {"fits", {"--text", "AB A\nBB", "--max", "13"}, "main.fnt", 0, "1: 13 px\n2: 8 px\n", ""},
-        {"no limit", {"--text", "AB A\nBB"}, "main.fnt", 0, "1: 13 px\n2: 8 px\n", ""},
-        {"one line over", {"--text", "AB A\nBB", "--max", "10"}, "main.fnt", 4, "1: 13 px\n2: 8 px\n",
-         "text:1: 13 px, over 10\n"},
-        {"italic is 2 wider", {"--italic", "--text", "AB A\nBB", "--max", "13"}, "main.fnt", 4, "1: 15 px\n2: 10 px\n",
-         "text:1: 15 px, over 13\n"},
-        {"quiet", {"-q", "--text", "AB A\nBB", "--max", "10"}, "main.fnt", 4, "", "text:1: 13 px, over 10\n"},
+        // A 2 wide, advance 3; B 3 wide, advance 4; space advance 3. A line
+        // is as wide as its ink: "AB A" draws its last A at 10-11.
+        {"fits to its ink", {"--text", "AB A\nBB", "--max", "12"}, "main.fnt", 0, "1: 12 px\n2: 7 px\n", ""},
+        {"no limit", {"--text", "AB A\nBB"}, "main.fnt", 0, "1: 12 px\n2: 7 px\n", ""},
+        {"one line over", {"--text", "AB A\nBB", "--max", "11"}, "main.fnt", 4, "1: 12 px\n2: 7 px\n",
+         "text:1: 12 px, over 11\n"},
+        {"trailing spaces add nothing", {"--text", "BB   ", "--max", "7"}, "main.fnt", 0, "1: 7 px\n", ""},
+        {"italic is 2 wider", {"--italic", "--text", "AB A\nBB", "--max", "13"}, "main.fnt", 4, "1: 14 px\n2: 9 px\n",
+         "text:1: 14 px, over 13\n"},
+        {"quiet", {"-q", "--text", "AB A\nBB", "--max", "10"}, "main.fnt", 4, "", "text:1: 12 px, over 10\n"},
         {"quiet, nothing wrong", {"--text", "AB", "-q"}, "main.fnt", 0, "", ""},
-        // Missing characters advance 5; columns count characters, not bytes.
-        {"missing characters", {"--text", "A\xC3\xA9Z"}, "main.fnt", 4, "1: 13 px\n",
+        // Missing characters draw 4 columns and advance 5; columns count
+        // characters, not bytes.
+        {"missing characters", {"--text", "A\xC3\xA9Z"}, "main.fnt", 4, "1: 12 px\n",
          "text:1:2: '\xC3\xA9' is not in the map\ntext:1:3: 'Z' is not in the map\n"},
-        {"backslash n is no newline", {"--text", "A\\nB"}, "main.fnt", 4, "1: 17 px\n",
+        {"backslash n is no newline", {"--text", "A\\nB"}, "main.fnt", 4, "1: 16 px\n",
          "text:1:2: '\\' is not in the map\ntext:1:3: 'n' is not in the map\n"},
         {"empty text", {"--text", ""}, "main.fnt", 0, "1: 0 px\n", ""},
-        {"text file, CR LF", {"--text-file", Path("script.txt"), "--max", "10"}, "main.fnt", 4, "1: 7 px\n2: 11 px\n",
-         script + ":2: 11 px, over 10\n"},
-        {"kerning", {"--text", "AB"}, "kerned.fnt", 0, "1: 6 px\n", ""},
+        {"text file, CR LF", {"--text-file", Path("script.txt"), "--max", "9"}, "main.fnt", 4, "1: 6 px\n2: 10 px\n",
+         script + ":2: 10 px, over 9\n"},
+        {"kerning", {"--text", "AB"}, "kerned.fnt", 0, "1: 5 px\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -443,7 +449,7 @@ TEST_F(TextCommandTest, TextArgumentsThatAreNotUtf8AreRefused)
         {{"measure", rom, map, "--text=\xC3"}, 2, "", "quillfont: --text is not valid UTF-8\n"},
         {{"glyphs", rom, "--set", "main", "--chars", "A\xFF", "-o", Std(Path("x.fnt"))}, 2, "",
          "quillfont: --chars is not valid UTF-8\n"},
-        {{"measure", rom, map, "--text", "A\xC3\xA9"}, 4, "1: 8 px\n", "text:1:2: '\xC3\xA9' is not in the map\n"},
+        {{"measure", rom, map, "--text", "A\xC3\xA9"}, 4, "1: 7 px\n", "text:1:2: '\xC3\xA9' is not in the map\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args.back());
