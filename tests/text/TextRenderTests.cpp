@@ -256,3 +256,61 @@ TEST(SplitLines, InvalidUtf8NamesTheFileAndLine)
 }
 
 } // namespace
+
+namespace {
+
+// The map's bounds at their extremes over a long line: the pen passes
+// 2^31 and falls below -2^31, and every width is exact (the sanitizer build
+// runs this too, and reports any overflow).
+TEST(TextRenderExtremes, TheBoundsOverALongLineMeasureExactlyAndAreRefusedAsAPicture)
+{
+    TGlyphMap map(FontSet::Main);
+    map.SetGlyph({U'A', 10, 2, MaxXAdvance, MaxXOffset});
+    map.SetGlyph({U'B', 20, 3, 0, MinXOffset});
+    map.SetKerning(U'B', U'B', MinKerningAmount);
+    map.SetLineHeight(MaxLineHeight);
+
+    const std::size_t n = (std::size_t(1) << 21) + 1;
+    // The last A at pen (n - 1) x 1024, drawn 1024 on, 2 wide.
+    const std::u32string as(n, U'A');
+    const std::int64_t right = std::int64_t(n - 1) * 1024 + 1024 + 2;
+    EXPECT_EQ(MeasureLine(map, as).Width, right);
+    EXPECT_GT(right, std::int64_t(INT32_MAX));
+    EXPECT_EQ(MeasureLine(map, as, true).Width, right + 2);
+    const auto tooLarge = PictureTooLarge(map, {U"A", as}, {.Scale = MaxScale});
+    ASSERT_TRUE(tooLarge);
+    EXPECT_EQ(tooLarge->Line, 1u);
+    EXPECT_EQ(tooLarge->Width, right * MaxScale);
+    EXPECT_EQ(tooLarge->Height, (1024 + 7) * MaxScale);
+    EXPECT_THROW(RenderLines(map, Font(), {as}), EInputError);
+
+    // Each B pulls the pen back 1024: it ends near -2^31; all ink is left
+    // of column 0.
+    const std::u32string bs(n, U'B');
+    EXPECT_EQ(MeasureLine(map, bs).Width, 0);
+    EXPECT_EQ(MeasureLine(map, bs + U"A").Width, 0);   // A drawn at -(n - 1) x 1024 + 1024
+    EXPECT_EQ(RowsOf(RenderLine(map, Font(), bs), FontSet::Main), (TRows(7, ".")));
+
+    // What a map refuses in memory too.
+    EXPECT_THROW(map.SetGlyph({U'C', 10, 2, MaxXAdvance + 1, 0}), EInputError);
+    EXPECT_THROW(map.SetGlyph({U'C', 10, 2, 0, MinXOffset - 1}), EInputError);
+    EXPECT_THROW(map.SetKerning(U'A', U'B', MaxKerningAmount + 1), EInputError);
+}
+
+// The Text Preview's calls: a decomposed É finds the glyph of É, and a
+// missing character keeps the column of the text as given.
+TEST(TextRenderComposed, ADecomposedLetterDrawsAsItsComposedForm)
+{
+    TGlyphMap map = Map();
+    map.SetGlyph({U'É', 20, 3, 2, 0});   // B's pixels
+    const std::u32string composed = U"AÉ";
+    const std::u32string decomposed = U"AE\u0301";
+    EXPECT_EQ(ComposedLine(decomposed), composed);
+    EXPECT_EQ(MeasureLine(map, decomposed).Width, MeasureLine(map, composed).Width);
+    EXPECT_TRUE(MeasureLine(map, decomposed).Missing.empty());
+    EXPECT_EQ(RenderLine(map, Font(), decomposed), RenderLine(map, Font(), composed));
+    EXPECT_EQ(MeasureLine(map, U"E\u0301xA\u030Ax").Missing,
+              (std::vector<TMissingChar>{{3, U'x'}, {4, U'Å'}, {6, U'x'}}));
+}
+
+} // namespace
