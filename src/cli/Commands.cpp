@@ -124,24 +124,31 @@ std::string Hex16(std::uint16_t value)
     return buf;
 }
 
-// The lines of the text and the name problem lines give it: "text" for
-// --text, the file's name as given. Invalid UTF-8 throws EInputError
-// "NAME:LINE: invalid UTF-8".
-struct TTextLines {
-    std::vector<std::u32string> Lines;
+// The text's UTF-8 bytes and the names its lines go by: Name as problem
+// lines give it ("text" for --text, the file's name as given), Source as
+// the library's messages do. Lines() and ForEach() split it; invalid UTF-8
+// throws EInputError "NAME:LINE: invalid UTF-8".
+struct TText {
+    std::vector<std::uint8_t> Bytes;
+    QString Source;
     std::string Name;
+
+    std::string_view View() const { return {reinterpret_cast<const char*>(Bytes.data()), Bytes.size()}; }
+    std::vector<std::u32string> Lines() const { return SplitLines(View(), Source); }
+    void ForEach(const std::function<void(std::size_t, std::u32string_view)>& use) const
+    {
+        ForEachLine(View(), Source, use);
+    }
 };
-TTextLines ReadText(const TTextSource& source)
+TText ReadText(const TTextSource& source)
 {
     if (!source.File) {
         const QByteArray bytes = source.Text.toUtf8();
         const QString name = QStringLiteral("text");
-        return {SplitLines(std::string_view(bytes.constData(), std::size_t(bytes.size())), name), Local(name)};
+        return {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), name, Local(name)};
     }
     // To its end whatever kind of file it is: a pipe, "<(...)", a FIFO.
-    const std::vector<std::uint8_t> bytes = ReadFileToEnd(*source.File, MaxTextFileBytes);
-    return {SplitLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), *source.File),
-            Local(*source.File)};
+    return {ReadFileToEnd(*source.File, MaxTextFileBytes), *source.File, Local(*source.File)};
 }
 
 // "NAME:LINE:COLUMN: 'c' is not in the map" for each of the line's missing
@@ -352,7 +359,7 @@ int WithTextInFont(const TCommandOutput& io, const QString& romFile, const QStri
         if (!LoadRom(data, romFile, io, ReadFontSets))
             return int(ExitRefused);
         const TGlyphMap map = ReadGlyphMap(mapFile);
-        const TTextLines text = ReadText(source);
+        const TText text = ReadText(source);
         return use(data.FontBitmap(map.Set()), map, text);
     });
 }
@@ -363,13 +370,14 @@ int RunRender(const QString& romFile, const QString& mapFile, const TTextSource&
               const QString& pictureFile, TPictureKind kind, const TCommandOutput& io)
 {
     return WithTextInFont(io, romFile, mapFile, source, [&](const TBitmap32& font, const TGlyphMap& map,
-                                                           const TTextLines& text) {
+                                                           const TText& text) {
+        const std::vector<std::u32string> lines = text.Lines();
         // Refused before a pixel is allocated, nothing written.
-        if (const std::optional<TPictureTooLarge> tooLarge = PictureTooLarge(map, text.Lines, options)) {
+        if (const std::optional<TPictureTooLarge> tooLarge = PictureTooLarge(map, lines, options)) {
             Error(io, text.Name + ":" + std::to_string(tooLarge->Line + 1) + ": " + tooLarge->Text());
             return int(ExitRefused);
         }
-        const TBitmap32 picture = RenderLines(map, font, text.Lines, options);
+        const TBitmap32 picture = RenderLines(map, font, lines, options);
         OnFile(pictureFile, [&] {
             if (kind == TPictureKind::Bmp) {
                 const std::vector<std::uint8_t> bmp = EncodeBmp32(picture);
@@ -381,8 +389,8 @@ int RunRender(const QString& romFile, const QString& mapFile, const TTextSource&
         if (!io.Quiet)
             Print(io.Out, "written: " + Local(pictureFile));
         bool missing = false;
-        for (std::size_t i = 0; i < text.Lines.size(); ++i) {
-            const TLineMeasure measure = MeasureLine(map, text.Lines[i], options.Italic);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const TLineMeasure measure = MeasureLine(map, lines[i], options.Italic);
             PrintMissing(io, text.Name, i + 1, measure.Missing);
             missing = missing || !measure.Missing.empty();
         }
@@ -394,21 +402,39 @@ int RunMeasure(const QString& romFile, const QString& mapFile, const TTextSource
                std::optional<int> maxWidth, const TCommandOutput& io)
 {
     return WithTextInFont(io, romFile, mapFile, source, [&](const TBitmap32&, const TGlyphMap& map,
-                                                           const TTextLines& text) {
+                                                           const TText& text) {
+        // Line by line, as a script may have thousands: the text is checked
+        // whole before the first line is printed. The width lines are
+        // gathered and written in blocks, each block before any problem line
+        // that follows it, so both streams keep the lines' order on one
+        // terminal.
         bool problem = false;
-        for (std::size_t i = 0; i < text.Lines.size(); ++i) {
+        std::string widths;
+        const auto flush = [&] {
+            io.Out->write(widths.data(), std::streamsize(widths.size()));
+            widths.clear();
+        };
+        text.ForEach([&](std::size_t i, std::u32string_view lineText) {
             const std::string line = std::to_string(i + 1);
-            const TLineMeasure measure = MeasureLine(map, text.Lines[i], italic);
-            if (!io.Quiet)
-                Print(io.Out, line + ": " + std::to_string(measure.Width) + " px");
-            if (maxWidth && measure.Width > *maxWidth) {
+            const TLineMeasure measure = MeasureLine(map, lineText, italic);
+            if (!io.Quiet) {
+                widths += line;
+                widths += ": ";
+                widths += std::to_string(measure.Width);
+                widths += " px\n";
+            }
+            const bool over = maxWidth && measure.Width > *maxWidth;
+            if (over || !measure.Missing.empty() || widths.size() > 64 * 1024)
+                flush();
+            if (over) {
                 Print(io.Err, text.Name + ":" + line + ": " + std::to_string(measure.Width) + " px, over "
                                   + std::to_string(*maxWidth));
                 problem = true;
             }
             PrintMissing(io, text.Name, i + 1, measure.Missing);
             problem = problem || !measure.Missing.empty();
-        }
+        });
+        flush();
         return int(problem ? ExitTextProblem : ExitDone);
     });
 }

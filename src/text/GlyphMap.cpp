@@ -364,7 +364,7 @@ void TGlyphMap::SetLineHeight(int lineHeight)
     lineHeight_ = std::clamp(lineHeight, MinLineHeight, MaxLineHeight);
 }
 
-const TGlyph* TGlyphMap::Find(char32_t id) const
+const TGlyph* TGlyphMap::FindAbove(char32_t id) const
 {
     const auto it = glyphs_.find(id);
     return it == glyphs_.end() ? nullptr : &it->second;
@@ -376,19 +376,23 @@ void TGlyphMap::SetGlyph(const TGlyph& glyph)
     if (!fault.empty())
         throw EInputError(fault);
     glyphs_[glyph.Id] = glyph;
+    SyncLow(glyph.Id);
 }
 
 bool TGlyphMap::RemoveGlyph(char32_t id)
 {
     if (glyphs_.erase(id) == 0)
         return false;
+    SyncLow(id);
     std::erase_if(kernings_, [id](const auto& kerning) {
         return kerning.first.first == id || kerning.first.second == id;
     });
+    for (char32_t first = 0; first < LowIds; ++first)
+        SyncKerned(first);
     return true;
 }
 
-int TGlyphMap::Kerning(char32_t first, char32_t second) const
+int TGlyphMap::KerningOf(char32_t first, char32_t second) const
 {
     const auto it = kernings_.find({first, second});
     return it == kernings_.end() ? 0 : it->second;
@@ -406,6 +410,23 @@ void TGlyphMap::SetKerning(char32_t first, char32_t second, int amount)
         kernings_.erase({first, second});
     else
         kernings_[{first, second}] = amount;
+    SyncKerned(first);
+}
+
+void TGlyphMap::SyncLow(char32_t id)
+{
+    if (id >= LowIds)
+        return;
+    const auto it = glyphs_.find(id);
+    low_[id] = it != glyphs_.end() ? it->second : TGlyph{NoLowGlyph};
+}
+
+void TGlyphMap::SyncKerned(char32_t first)
+{
+    if (first >= LowIds)
+        return;
+    const auto it = kernings_.lower_bound({first, 0});
+    kernedFirsts_[first] = it != kernings_.end() && it->first.first == first;
 }
 
 TGlyphMap ParseGlyphMap(std::string_view bytes, const QString& name)

@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <array>
+#include <bitset>
 #include <map>
 #include <string>
 #include <string_view>
@@ -77,7 +79,12 @@ public:
     void SetLineHeight(int lineHeight);
 
     // The glyph with this code point, or nullptr.
-    const TGlyph* Find(char32_t id) const;
+    const TGlyph* Find(char32_t id) const
+    {
+        if (id < LowIds)
+            return low_[id].Id == id ? &low_[id] : nullptr;
+        return FindAbove(id);
+    }
     bool Contains(char32_t id) const { return Find(id) != nullptr; }
     // Every glyph, in id order.
     const std::map<char32_t, TGlyph>& Glyphs() const { return glyphs_; }
@@ -92,7 +99,12 @@ public:
 
     // The pen's move between `first` and `second` (drawn in that order), 0
     // when the map has no kerning for the pair.
-    int Kerning(char32_t first, char32_t second) const;
+    int Kerning(char32_t first, char32_t second) const
+    {
+        if (kernings_.empty() || (first < LowIds && !kernedFirsts_[first]))
+            return 0;
+        return KerningOf(first, second);
+    }
     // Sets the pair's amount; an amount of 0 removes the pair. Ids that are
     // not scalar values and an amount outside MinKerningAmount ..
     // MaxKerningAmount throw EInputError. A pair may name ids the map has
@@ -106,8 +118,30 @@ public:
 private:
     FontSet set_;
     int lineHeight_ = DefaultLineHeight;
+    // What Find and Kerning look up most, for text in Latin letters: the
+    // glyphs with ids below LowIds (a copy of those in glyphs_; an entry
+    // without a glyph has the id NoLowGlyph, which no id equals), and which
+    // ids below LowIds begin a kerning pair. Kept by every change of glyphs_
+    // and kernings_; measuring a script looks a glyph up for every
+    // character.
+    static constexpr char32_t LowIds = 256;
+    const TGlyph* FindAbove(char32_t id) const;
+    int KerningOf(char32_t first, char32_t second) const;
+    void SyncLow(char32_t id);
+    void SyncKerned(char32_t first);
+
     std::map<char32_t, TGlyph> glyphs_;
     std::map<TPair, int> kernings_;
+    static constexpr char32_t NoLowGlyph = 0xFFFFFFFF;
+    static constexpr std::array<TGlyph, LowIds> NoLowGlyphs()
+    {
+        std::array<TGlyph, LowIds> none{};
+        for (TGlyph& glyph : none)
+            glyph.Id = NoLowGlyph;
+        return none;
+    }
+    std::array<TGlyph, LowIds> low_ = NoLowGlyphs();
+    std::bitset<LowIds> kernedFirsts_;
 };
 
 // Reading. `name` is the file as the caller names it in messages. A refused

@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -78,9 +80,10 @@ std::int64_t WalkLine(const TGlyphMap& map, std::u32string_view line, TOnGlyph&&
 {
     std::int64_t pen = 0;
     std::int64_t right = NoInk;
+    const bool kerned = !map.Kernings().empty();
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char32_t c = line[i];
-        if (i > 0)
+        if (kerned && i > 0)
             pen += map.Kerning(line[i - 1], c);
         if (const TGlyph* glyph = map.Find(c)) {
             const std::int64_t left = pen + glyph->XOffset;
@@ -168,31 +171,119 @@ std::string EncodeUtf8(char32_t c)
     return EncodeUtf8(std::u32string_view(&c, 1));
 }
 
-std::vector<std::u32string> SplitLines(std::string_view text, const QString& fileName)
+namespace {
+
+// Decodes well-formed UTF-8 (the Unicode standard's table of well-formed
+// byte sequences: no overlong forms, no surrogates, nothing past U+10FFFF,
+// nothing cut short), appending to `out` when given; the offset of the first
+// byte of the first ill-formed sequence, or npos when there is none.
+std::size_t DecodeWellFormed(std::string_view text, std::u32string* out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned b = p[i];
+        if (b < 0x80) {
+            // A run of ASCII, most of any script: 8 bytes a step while none
+            // has its high bit set.
+            std::size_t end = i + 1;
+            for (std::uint64_t word = 0; end + 8 <= n; end += 8) {
+                std::memcpy(&word, p + end, 8);
+                if (word & 0x8080808080808080u)
+                    break;
+            }
+            while (end < n && p[end] < 0x80)
+                ++end;
+            if (out) {
+                const std::size_t at = out->size();
+                out->resize(at + (end - i));
+                char32_t* to = out->data() + at;
+                for (std::size_t k = i; k < end; ++k)
+                    *to++ = p[k];
+            }
+            i = end;
+            continue;
+        }
+        int length = 0;
+        unsigned least = 0x80, most = 0xBF;   // the second byte's range
+        char32_t c = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+            c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            c = b & 0x0F;
+            if (b == 0xE0)
+                least = 0xA0;
+            else if (b == 0xED)
+                most = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            c = b & 0x07;
+            if (b == 0xF0)
+                least = 0x90;
+            else if (b == 0xF4)
+                most = 0x8F;
+        } else {
+            return i;
+        }
+        if (n - i < std::size_t(length))
+            return i;
+        for (int k = 1; k < length; ++k) {
+            const unsigned next = p[i + std::size_t(k)];
+            if (next < (k == 1 ? least : 0x80) || next > (k == 1 ? most : 0xBF))
+                return i;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (out)
+            *out += c;
+        i += std::size_t(length);
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+void ForEachLine(std::string_view text, const QString& fileName,
+                 const std::function<void(std::size_t, std::u32string_view)>& use)
 {
     constexpr std::string_view bom = "\xEF\xBB\xBF";
     if (text.starts_with(bom))
         text.remove_prefix(bom.size());
-    std::vector<std::u32string> lines;
-    // LF never occurs inside a multi-byte UTF-8 sequence, so the bytes are
-    // split first and each line decoded on its own.
+    // Checked whole first, so that nothing is used of a text that is
+    // refused; LF never occurs inside a multi-byte sequence, so the line of
+    // the first ill-formed sequence is one more than the LFs before it.
+    const std::size_t bad = DecodeWellFormed(text, nullptr);
+    if (bad != std::string_view::npos) {
+        const auto lineFeeds = std::count(text.begin(), text.begin() + std::ptrdiff_t(bad), '\n');
+        throw EInputError(fileName.toStdString() + ':' + std::to_string(lineFeeds + 1) + ": invalid UTF-8");
+    }
+    // Then each line into one reused buffer: no copy of the whole text, no
+    // allocation a line.
+    std::u32string line;
     std::size_t start = 0;
-    int number = 0;
-    do {
-        std::size_t end = text.find('\n', start);
-        const bool lineFeed = end != std::string_view::npos;
+    for (std::size_t k = 0;; ++k) {
+        std::size_t stop = text.find('\n', start);
+        const bool lineFeed = stop != std::string_view::npos;
         if (!lineFeed)
-            end = text.size();
-        std::string_view bytes = text.substr(start, end - start);
+            stop = text.size();
+        std::string_view bytes = text.substr(start, stop - start);
         if (lineFeed && bytes.ends_with('\r'))
             bytes.remove_suffix(1);
-        ++number;
-        std::optional<std::u32string> line = DecodeUtf8(bytes);
-        if (!line)
-            throw EInputError(fileName.toStdString() + ':' + std::to_string(number) + ": invalid UTF-8");
-        lines.push_back(std::move(*line));
-        start = end + 1;
-    } while (start < text.size());
+        line.clear();
+        DecodeWellFormed(bytes, &line);
+        use(k, line);
+        start = stop + 1;
+        if (!lineFeed || start == text.size())
+            return;
+    }
+}
+
+std::vector<std::u32string> SplitLines(std::string_view text, const QString& fileName)
+{
+    std::vector<std::u32string> lines;
+    ForEachLine(text, fileName, [&](std::size_t, std::u32string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

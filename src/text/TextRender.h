@@ -44,6 +44,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,13 @@ constexpr std::int64_t MaxPictureWidth = 65535;
 // 0x10FFFF) throws EInputError "FILE:LINE: invalid UTF-8" with `fileName` as
 // given and LINE counted from 1.
 std::vector<std::u32string> SplitLines(std::string_view text, const QString& fileName);
+
+// The lines SplitLines gives, one at a time: use(index, line), index from 0,
+// the line valid during the call only. The whole text is checked first: an
+// invalid one throws as SplitLines does before any call. For scripts of
+// thousands of lines, measured one by one without holding them all.
+void ForEachLine(std::string_view text, const QString& fileName,
+                 const std::function<void(std::size_t, std::u32string_view)>& use);
 
 // The line in normalisation form C (QString::normalized), as the measuring
 // and rendering here take it.
