@@ -6,7 +6,7 @@
 # Usage: scripts/ci-fuzz.sh [seconds-per-target]   (default 120)
 #   BUILD_FUZZ=dir to change the build directory.
 # The targets run side by side on the machine's two cores: the wall
-# time stays that of one target, each target gets half a core.
+# time stays that of one target, each target gets its share of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"

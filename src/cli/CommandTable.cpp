@@ -112,10 +112,11 @@ int Glyphs(const TInvocation& call)
         request.Detect.Mode = TDetectMode::Cells;
         request.Detect.CellWidth = NumberOf(call, QStringLiteral("cell"), 1);
     }
+    // Advances are bounded as a map's are (GlyphMap.h).
     if (call.IsSet(QStringLiteral("gap")))
-        request.Detect.Gap = NumberOf(call, QStringLiteral("gap"), 0);
+        request.Detect.Gap = NumberOf(call, QStringLiteral("gap"), 0, MaxXAdvance);
     if (call.IsSet(QStringLiteral("space")))
-        request.Detect.SpaceAdvance = NumberOf(call, QStringLiteral("space"), 0);
+        request.Detect.SpaceAdvance = NumberOf(call, QStringLiteral("space"), 0, MaxXAdvance);
     if (!call.IsValidText(QStringLiteral("chars")))
         return Refused(call.Io(), QStringLiteral("--chars is not valid UTF-8"));
     for (const char32_t c : characters->toUcs4())
@@ -275,8 +276,8 @@ const std::vector<TOption>& OptionTable()
         {{"set"}, "SET", "glyphs: the font set to find the glyphs in, main or yellow."},
         {{"chars"}, "TEXT", "glyphs: the characters of the glyphs, in strip order."},
         {{"cell"}, "N", "glyphs: take cells N columns wide instead of the runs between empty columns."},
-        {{"gap"}, "G", "glyphs: by gaps, a glyph's advance is its width + G (default 1)."},
-        {{"space"}, "N", "glyphs: the advance of the space added when TEXT has none (default 3)."},
+        {{"gap"}, "G", "glyphs: by gaps, a glyph's advance is its width + G (0 to 1024, default 1)."},
+        {{"space"}, "N", "glyphs: the advance of the space added when TEXT has none (0 to 1024, default 3)."},
         {{"text"}, "TEXT", "render, measure: the text; only real newlines split it into lines."},
         {{"text-file"}, "FILE", "render, measure: the UTF-8 file that holds the text."},
         {{"italic"}, nullptr, "render, measure: the game's italic shear (2 columns wider)."},
