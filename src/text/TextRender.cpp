@@ -38,6 +38,12 @@ public:
         };
         std::size_t start = 0;
         auto flush = [&](std::size_t end) {
+            if (end - start == 1 && line[start] < FirstComposing) {
+                composed_ += line[start];   // its own form C
+                columns_.push_back(int(start) + 1);
+                start = end;
+                return;
+            }
             const QString run = nfc(line.substr(start, end - start));
             for (const char32_t c : run.toStdU32String()) {
                 composed_ += c;
