@@ -179,11 +179,11 @@ std::string EncodeUtf8(char32_t c)
 
 namespace {
 
-// Decodes well-formed UTF-8 (the Unicode standard's table of well-formed
-// byte sequences: no overlong forms, no surrogates, nothing past U+10FFFF,
-// nothing cut short), appending to `out` when given; the offset of the first
-// byte of the first ill-formed sequence, or npos when there is none.
-std::size_t DecodeWellFormed(std::string_view text, std::u32string* out)
+// The offset of the first byte of the first ill-formed sequence of `text`,
+// or npos when it is well-formed UTF-8 (the Unicode standard's table of
+// well-formed byte sequences: no overlong forms, no surrogates, nothing past
+// U+10FFFF, nothing cut short).
+std::size_t FirstIllFormed(std::string_view text)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
@@ -193,40 +193,26 @@ std::size_t DecodeWellFormed(std::string_view text, std::u32string* out)
         if (b < 0x80) {
             // A run of ASCII, most of any script: 8 bytes a step while none
             // has its high bit set.
-            std::size_t end = i + 1;
-            for (std::uint64_t word = 0; end + 8 <= n; end += 8) {
-                std::memcpy(&word, p + end, 8);
+            ++i;
+            for (std::uint64_t word = 0; i + 8 <= n; i += 8) {
+                std::memcpy(&word, p + i, 8);
                 if (word & 0x8080808080808080u)
                     break;
             }
-            while (end < n && p[end] < 0x80)
-                ++end;
-            if (out) {
-                const std::size_t at = out->size();
-                out->resize(at + (end - i));
-                char32_t* to = out->data() + at;
-                for (std::size_t k = i; k < end; ++k)
-                    *to++ = p[k];
-            }
-            i = end;
             continue;
         }
         int length = 0;
         unsigned least = 0x80, most = 0xBF;   // the second byte's range
-        char32_t c = 0;
         if (b >= 0xC2 && b <= 0xDF) {
             length = 2;
-            c = b & 0x1F;
         } else if (b >= 0xE0 && b <= 0xEF) {
             length = 3;
-            c = b & 0x0F;
             if (b == 0xE0)
                 least = 0xA0;
             else if (b == 0xED)
                 most = 0x9F;
         } else if (b >= 0xF0 && b <= 0xF4) {
             length = 4;
-            c = b & 0x07;
             if (b == 0xF0)
                 least = 0x90;
             else if (b == 0xF4)
@@ -240,13 +226,44 @@ std::size_t DecodeWellFormed(std::string_view text, std::u32string* out)
             const unsigned next = p[i + std::size_t(k)];
             if (next < (k == 1 ? least : 0x80) || next > (k == 1 ? most : 0xBF))
                 return i;
-            c = (c << 6) | (next & 0x3F);
         }
-        if (out)
-            *out += c;
         i += std::size_t(length);
     }
     return std::string_view::npos;
+}
+
+// Decodes `text`, which FirstIllFormed found well-formed, into `out` (room
+// for text.size() code points: a byte gives at most one); returns how many.
+std::size_t DecodeWellFormed(std::string_view text, char32_t* out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    char32_t* const first = out;
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned b = p[i];
+        std::uint64_t word = 0;
+        if (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080u) == 0)) {
+            for (int k = 0; k < 8; ++k)   // 8 ASCII bytes
+                out[k] = p[i + std::size_t(k)];
+            out += 8;
+            i += 8;
+        } else if (b < 0x80) {
+            *out++ = b;
+            ++i;
+        } else if (b < 0xE0) {
+            *out++ = char32_t(b & 0x1F) << 6 | (p[i + 1] & 0x3F);
+            i += 2;
+        } else if (b < 0xF0) {
+            *out++ = char32_t(b & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+            i += 3;
+        } else {
+            *out++ = char32_t(b & 0x07) << 18 | char32_t(p[i + 1] & 0x3F) << 12 | char32_t(p[i + 2] & 0x3F) << 6
+                     | (p[i + 3] & 0x3F);
+            i += 4;
+        }
+    }
+    return std::size_t(out - first);
 }
 
 } // namespace
@@ -260,14 +277,14 @@ void ForEachLine(std::string_view text, const QString& fileName,
     // Checked whole first, so that nothing is used of a text that is
     // refused; LF never occurs inside a multi-byte sequence, so the line of
     // the first ill-formed sequence is one more than the LFs before it.
-    const std::size_t bad = DecodeWellFormed(text, nullptr);
+    const std::size_t bad = FirstIllFormed(text);
     if (bad != std::string_view::npos) {
         const auto lineFeeds = std::count(text.begin(), text.begin() + std::ptrdiff_t(bad), '\n');
         throw EInputError(fileName.toStdString() + ':' + std::to_string(lineFeeds + 1) + ": invalid UTF-8");
     }
-    // Then each line into one reused buffer: no copy of the whole text, no
-    // allocation a line.
-    std::u32string line;
+    // Then each line into one reused buffer, grown as a longer line needs:
+    // no copy of the whole text, no allocation a line.
+    std::vector<char32_t> line(256);
     std::size_t start = 0;
     for (std::size_t k = 0;; ++k) {
         std::size_t stop = text.find('\n', start);
@@ -277,9 +294,9 @@ void ForEachLine(std::string_view text, const QString& fileName,
         std::string_view bytes = text.substr(start, stop - start);
         if (lineFeed && bytes.ends_with('\r'))
             bytes.remove_suffix(1);
-        line.clear();
-        DecodeWellFormed(bytes, &line);
-        use(k, line);
+        if (line.size() < bytes.size())
+            line.resize(bytes.size());
+        use(k, std::u32string_view(line.data(), DecodeWellFormed(bytes, line.data())));
         start = stop + 1;
         if (!lineFeed || start == text.size())
             return;
@@ -306,6 +323,46 @@ TLineMeasure MeasureLine(const TGlyphMap& map, std::u32string_view line, bool it
     const std::int64_t right = WalkLine(
         map, text, [](const TGlyph&, std::int64_t) {},
         [&](std::size_t i, std::int64_t) { measure.Missing.push_back({composed.Column(i), text[i]}); });
+    measure.Width = LineWidth(right, italic);
+    return measure;
+}
+
+TLineMeasurer::TLineMeasurer(const TGlyphMap& map) : map_(map)
+{
+    for (char32_t id = 0; id < low_.size(); ++id)
+        if (const TGlyph* glyph = map.Find(id))
+            low_[id] = {glyph->XAdvance, glyph->XOffset + glyph->Width, glyph->Width > 0};
+}
+
+TLineMeasure TLineMeasurer::Measure(std::u32string_view line, bool italic) const
+{
+    // The walk of WalkLine, without kernings (a map with any takes the walk
+    // itself), reading the laid-out steps for ids below 256.
+    if (!map_.Kernings().empty())
+        return MeasureLine(map_, line, italic);
+    const TComposedLine composed(line);
+    const std::u32string_view text = composed.Text();
+    TLineMeasure measure;
+    std::int64_t pen = 0;
+    std::int64_t right = NoInk;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        TStep step;
+        if (c < low_.size()) {
+            step = low_[c];
+        } else if (const TGlyph* glyph = map_.Find(c)) {
+            step = {glyph->XAdvance, glyph->XOffset + glyph->Width, glyph->Width > 0};
+        }
+        if (step.Advance >= 0) {
+            if (step.Draws)
+                right = std::max(right, pen + step.InkRight);
+            pen += step.Advance;
+        } else {
+            right = std::max(right, pen + MissingGlyphWidth);
+            measure.Missing.push_back({composed.Column(i), c});
+            pen += MissingAdvance;
+        }
+    }
     measure.Width = LineWidth(right, italic);
     return measure;
 }
