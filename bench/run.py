@@ -16,6 +16,8 @@ same job, both measured in the same run:
      libraries and does nothing                                 limit 1.3x
   5. a paint event with the Text Preview open on a 500-line text against
      the same paint event with the preview closed              limit 1.2x
+  6. `quillfont measure` of a 10,000-line script (450 KB, every line
+     printed) against `quillfont -q info` of the same ROM       limit 1.3x
 
 The figures are CPU time: the machine is shared, and the wall time also
 counts the time a program waited for a core (the wall times are printed
@@ -137,6 +139,14 @@ def table(bench, procs, repetitions):
     if c is not None:
         m, b = c["quillfont"]["cpu_ms"], c["baseline"]["cpu_ms"]
         lo, q1, med, q3, hi = c["spread"]["quillfont/baseline/cpu_ms"]
+        rows.append((label, "%.1f ms" % m, "%.1f ms" % b, m / b, (q1, q3), 1.3))
+    else:
+        rows.append((label, "not built", "", None, None, 1.3))
+    t = procs.get("text")
+    label = "6. quillfont measure of a 10,000-line script against quillfont -q info, same ROM (CPU time)"
+    if t is not None:
+        m, b = t["measure"]["cpu_ms"], t["info"]["cpu_ms"]
+        lo, q1, med, q3, hi = t["spread"]["measure/info/cpu_ms"]
         rows.append((label, "%.1f ms" % m, "%.1f ms" % b, m / b, (q1, q3), 1.3))
     else:
         rows.append((label, "not built", "", None, None, 1.3))

@@ -19,6 +19,12 @@ alternately with it in the same session:
             sync alone outweighs the rest. The same export onto the disk
             (the temporary folder) is measured beside it, for information.
 
+  text      `quillfont measure ROM MAP --text-file SCRIPT` of a script of
+            10,000 lines of 44 characters and a space (450 KB, every line
+            printed) against `quillfont -q info ROM` of the same ROM; the
+            map is found by cells in Main (quillfont glyphs), the script
+            drawn from its characters. CPU time, spawn to exit.
+
 Beside the wall times each process's CPU time is recorded: on a busy
 machine it is the steadier figure.
 
@@ -199,6 +205,45 @@ def measure_cli(build_dir, rom, runs, env, workdir):
     return figures
 
 
+SCRIPT_LINES = 10000
+SCRIPT_LINE_LENGTH = 44
+SCRIPT_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+
+
+def measure_text(build_dir, rom, runs, env, workdir):
+    """quillfont measure of a 10,000-line script against quillfont -q info of
+    the same ROM."""
+    quillfont = os.path.join(build_dir, "src", "cli", "quillfont")
+    if not os.path.exists(quillfont):
+        return None
+    glyph_map = os.path.join(workdir, "bench.main.fnt")
+    subprocess.run([quillfont, "-q", "glyphs", rom, "--set", "main", "--chars", SCRIPT_CHARACTERS, "--cell", "6",
+                    "-o", glyph_map], check=True, env=env)
+    script = os.path.join(workdir, "script.txt")
+    # A fixed sequence, so that every run measures the same text.
+    state = 12345
+    lines = []
+    for _ in range(SCRIPT_LINES):
+        line = []
+        for _ in range(SCRIPT_LINE_LENGTH):
+            state = (state * 1103515245 + 12345) % (1 << 31)
+            line.append((SCRIPT_CHARACTERS + "     ")[state % (len(SCRIPT_CHARACTERS) + 5)])
+        lines.append("".join(line))
+    with open(script, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+    def program(cmd):
+        def once():
+            return run_timed(cmd, env)[0]
+        return once
+
+    results = alternate({"measure": program([quillfont, "measure", rom, glyph_map, "--text-file", script]),
+                         "info": program([quillfont, "-q", "info", rom])}, runs)
+    figures = summarise(results, [("measure", "info", "wall_ms"), ("measure", "info", "cpu_ms")])
+    figures["script_bytes"] = os.path.getsize(script)
+    return figures
+
+
 def measure(build_dir, runs, platform, editor_from=None):
     env = dict(os.environ)
     env["QT_QPA_PLATFORM"] = "xcb" if platform == "xvfb" else "offscreen"
@@ -207,7 +252,8 @@ def measure(build_dir, runs, platform, editor_from=None):
         subprocess.run([bench_path(build_dir, "qfe_bench_make_rom"), rom, str(ROM_SIZE)], check=True)
         startup = measure_startup(build_dir, rom, runs, env, editor_from)
         cli = measure_cli(build_dir, rom, runs * 2, env, workdir)
-    return {"platform": platform, "runs": runs, "startup": startup, "cli": cli}
+        text = measure_text(build_dir, rom, runs * 2, env, workdir)
+    return {"platform": platform, "runs": runs, "startup": startup, "cli": cli, "text": text}
 
 
 def report(results):
@@ -223,6 +269,13 @@ def report(results):
     for pair, (lo, q1, med, q3, hi) in sorted(s["spread"].items()):
         print("  ratio %-44s median %.3fx, quartiles %.3fx .. %.3fx, range %.3fx .. %.3fx"
               % (pair, med, q1, q3, lo, hi))
+    t = results.get("text")
+    if t is not None:
+        print("quillfont measure of a %d-line script (%d bytes) against quillfont -q info (median of %d rounds):"
+              % (SCRIPT_LINES, t["script_bytes"], results["runs"] * 2))
+        for key, label in (("wall_ms", "spawn to exit (ms)"), ("cpu_ms", "CPU time (ms)")):
+            m, b = t["measure"][key], t["info"][key]
+            print("  %-30s %10.1f %10.1f %6.2fx" % (label, m, b, m / b))
     c = results["cli"]
     if c is None:
         print("quillfont export: not built (no src/cli/quillfont in the build folder)")

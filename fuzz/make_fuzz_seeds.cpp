@@ -1,21 +1,25 @@
 // Writes the seed corpora of the fuzz targets, all generated here:
-//   make-fuzz-seeds <picture-dir> <rom-dir> [<session-dir> [<recovery-dir>]]
+//   make-fuzz-seeds <picture-dir> <rom-dir> [<session-dir> [<recovery-dir> [<text-dir>]]]
 // Pictures: our 32-bit BMP writer at several sizes (and one turned
 // bottom-up), and small pictures saved by each of Qt's writers that the
 // picture reader knows (GIF by giflib's writer: Qt has none). ROM inputs:
 // generated images of both releases in the structure RomInput.h reads, plus
 // short and cut ones. Session inputs: sequences of editing operations.
 // Recovery inputs: copies our encoder writes (RecoveryInput.h), with patches
-// for the small ROM and for the release ROM.
+// for the small ROM and for the release ROM. Text inputs (TextInput.h): the
+// tests' table of map files (tests/text/MapFileCases.h), each with a few
+// texts.
 #include "PictureInput.h"
 #include "RecoveryInput.h"
 #include "RomInput.h"
+#include "TextInput.h"
 
 #include "exchange/Exchange.h"
 #include "exchange/Patch.h"
 #include "exchange/RecoveryCopy.h"
 #include "fontdata/Palette.h"
 #include "support/RomFactory.h"
+#include "text/MapFileCases.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -383,10 +387,22 @@ void WriteRecoverySeeds(const std::string& dir)
 
 } // namespace
 
+void WriteTextSeeds(const std::string& dir)
+{
+    const std::string texts[] = {"A", "AAA A\nA", "", "A\xC3\x89\nE\xCC\x81" "A\r\n\xEF\xBB\xBF" "AZ"};
+    int n = 0;
+    for (const mapcases::TMapFileCase& c : mapcases::MapFileCases())
+        for (const std::string& text : texts) {
+            const std::string input = fuzztext::Join(n % 2 == 1, c.Bytes, text);
+            WriteBytes(dir + "/map-" + std::to_string(n++), Bytes(input.begin(), input.end()));
+        }
+}
+
 int main(int argc, char** argv)
 {
-    if (argc < 3 || argc > 5) {
-        std::fprintf(stderr, "usage: make-fuzz-seeds <picture-dir> <rom-dir> [<session-dir> [<recovery-dir>]]\n");
+    if (argc < 3 || argc > 6) {
+        std::fprintf(stderr,
+                     "usage: make-fuzz-seeds <picture-dir> <rom-dir> [<session-dir> [<recovery-dir> [<text-dir>]]]\n");
         return 2;
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -397,7 +413,9 @@ int main(int argc, char** argv)
     WriteRomSeeds(argv[2]);
     if (argc >= 4)
         WriteSessionSeeds(argv[3]);
-    if (argc == 5)
+    if (argc >= 5)
         WriteRecoverySeeds(argv[4]);
+    if (argc == 6)
+        WriteTextSeeds(argv[5]);
     return 0;
 }

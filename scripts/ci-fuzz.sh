@@ -5,14 +5,14 @@
 # time-out (a single input over 60 s) or memory blow-up (over 4 GiB) fails.
 # Usage: scripts/ci-fuzz.sh [seconds-per-target]   (default 120)
 #   BUILD_FUZZ=dir to change the build directory.
-# The four targets run side by side on the machine's two cores: the wall
-# time stays that of one target, each target gets half a core.
+# The targets run side by side on the machine's two cores: the wall
+# time stays that of one target, each target gets its share of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 build="${BUILD_FUZZ:-build-fuzz}"
 seconds="${1:-120}"
-targets=(picture rom session recovery)
+targets=(picture rom session recovery text)
 # Options of one target: the session's inputs are operation sequences, worth
 # their full length from the start.
 declare -A options=([session]="-max_len=1024 -len_control=0")
@@ -27,12 +27,14 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQFE_BUILD_FUZZ=ON -DQFE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target fuzz_picture fuzz_rom fuzz_session fuzz_recovery make-fuzz-seeds
+cmake --build "$build" -j2 --target fuzz_picture fuzz_rom fuzz_session fuzz_recovery fuzz_text \
+  make-fuzz-seeds
 
 work="$root/$build/fuzz-run"
 rm -rf "$work"
 for t in "${targets[@]}"; do mkdir -p "$work/seeds/$t" "$work/corpus/$t" "$work/artifacts/$t"; done
-"$build/fuzz/make-fuzz-seeds" "$work/seeds/picture" "$work/seeds/rom" "$work/seeds/session" "$work/seeds/recovery"
+"$build/fuzz/make-fuzz-seeds" "$work/seeds/picture" "$work/seeds/rom" "$work/seeds/session" "$work/seeds/recovery" \
+  "$work/seeds/text"
 
 # Inputs that once failed, kept under fuzz/regressions/<target>/: each is run
 # once and must pass.

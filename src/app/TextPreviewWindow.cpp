@@ -344,13 +344,24 @@ void TTextPreviewWindow::Refresh()
     lines_ = SplitLines(text_->toPlainText().toUtf8().toStdString(), {});
     const bool italic = italic_->isChecked();
     const int scale = scale_->value();
+    // A picture the library would refuse (a very long line at a large
+    // scale) is said instead of drawn; the widths of one it draws fit an int.
+    if (const auto tooLarge = PictureTooLarge(*map, lines_, TRenderOptions{italic, scale})) {
+        notice_->setText(QStringLiteral("Line %1: %2.").arg(tooLarge->Line + 1).arg(QString::fromStdString(tooLarge->Text())));
+        notice_->show();
+        missing_->clear();
+        lines_.clear();
+        columns_.clear();
+        picture_->Clear();
+        return;
+    }
 
     std::vector<int> widths;
     std::vector<TLineMeasure> measures;
     columns_.clear();
     for (const std::u32string& line : lines_) {
         measures.push_back(MeasureLine(*map, line, italic));
-        widths.push_back(measures.back().Width);
+        widths.push_back(int(measures.back().Width));
         columns_.emplace_back(*map, line);
     }
     // Line k alone, as RenderLines draws it among the others.
@@ -383,6 +394,8 @@ void TTextPreviewWindow::CopyPicture()
     if (!map || !session_.Editing())
         return;
     const std::vector<std::u32string> lines = SplitLines(text_->toPlainText().toUtf8().toStdString(), {});
+    if (PictureTooLarge(*map, lines, TRenderOptions{italic_->isChecked(), 1}))
+        return;   // the notice says so
     const TBitmap32 picture =
         RenderLines(*map, session_.Pixels(Set()), lines, TRenderOptions{italic_->isChecked(), 1});
     auto* data = new QMimeData;

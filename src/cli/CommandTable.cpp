@@ -112,10 +112,11 @@ int Glyphs(const TInvocation& call)
         request.Detect.Mode = TDetectMode::Cells;
         request.Detect.CellWidth = NumberOf(call, QStringLiteral("cell"), 1);
     }
+    // Advances are bounded as a map's are (GlyphMap.h).
     if (call.IsSet(QStringLiteral("gap")))
-        request.Detect.Gap = NumberOf(call, QStringLiteral("gap"), 0);
+        request.Detect.Gap = NumberOf(call, QStringLiteral("gap"), 0, MaxXAdvance);
     if (call.IsSet(QStringLiteral("space")))
-        request.Detect.SpaceAdvance = NumberOf(call, QStringLiteral("space"), 0);
+        request.Detect.SpaceAdvance = NumberOf(call, QStringLiteral("space"), 0, MaxXAdvance);
     if (!call.IsValidText(QStringLiteral("chars")))
         return Refused(call.Io(), QStringLiteral("--chars is not valid UTF-8"));
     for (const char32_t c : characters->toUcs4())
@@ -183,12 +184,21 @@ const TProgramText& ProgramText()
            "0 and advance 3 (--space N) is added unless TEXT has one.",
            "Drawing: the pen starts at 0 on each line; a kerning is added before its second character; a glyph's "
            "pixels that are not the background colour are drawn at the pen + xoffset, then the pen moves by xadvance. "
-           "A character the map lacks is a #FF00FF block 4 x 7 and moves the pen by 5. A line's width is where the "
-           "pen ends. --italic shifts rows 0-1 right by 2 and rows 2-3 by 1 (2 columns wider). Lines are lineHeight "
-           "rows apart.",
+           "A character the map lacks is a #FF00FF block 4 x 7 and moves the pen by 5. A line's width is the right "
+           "edge of its ink: the largest pen + xoffset + width over the characters that draw a column (a "
+           "placeholder draws 4), 0 for a line that draws nothing; the gap after the last glyph and trailing "
+           "spaces add nothing. --italic shifts rows 0-1 right by 2 and rows 2-3 by 1 (2 columns wider, for a line "
+           "that draws something). Lines are lineHeight rows apart. A picture over 65535 pixels wide or 64 "
+           "megapixels is refused before it is made.",
+           "A map's numbers are bounded: xadvance 0 to 1024, xoffset and a kerning's amount -1024 to 1024, "
+           "lineHeight 7 to 1024. A map made for another page layout (y not 0, height not 7, page not 0, pages not "
+           "1, packed=1, scaleW or scaleH not the set's page) and the XML, JSON and binary forms of BMFont are "
+           "refused, naming what is wrong. Text is taken in Unicode normalisation form C before glyphs are looked "
+           "up; columns in messages count the characters as given.",
            "TEXT is UTF-8; only real newlines split lines (\\n typed in an argument is two characters). A text file "
            "is UTF-8 too; CR LF ends a line as LF does, a final newline adds no line, and a byte order mark is "
-           "dropped."}}},
+           "dropped. Maps and text files are read to their end whatever kind of file they are (a pipe, <(...)), "
+           "at most 16 MiB."}}},
         {"quillfont export game.rom fonts.png", "(edit fonts.png, keeping to the palette)",
          "quillfont import game.rom fonts.png --patch fonts.bps -o new.rom",
          "quillfont glyphs game.rom --set main --chars ABCEHINOPSTY --cell 6 -o main.fnt",
@@ -266,8 +276,8 @@ const std::vector<TOption>& OptionTable()
         {{"set"}, "SET", "glyphs: the font set to find the glyphs in, main or yellow."},
         {{"chars"}, "TEXT", "glyphs: the characters of the glyphs, in strip order."},
         {{"cell"}, "N", "glyphs: take cells N columns wide instead of the runs between empty columns."},
-        {{"gap"}, "G", "glyphs: by gaps, a glyph's advance is its width + G (default 1)."},
-        {{"space"}, "N", "glyphs: the advance of the space added when TEXT has none (default 3)."},
+        {{"gap"}, "G", "glyphs: by gaps, a glyph's advance is its width + G (0 to 1024, default 1)."},
+        {{"space"}, "N", "glyphs: the advance of the space added when TEXT has none (0 to 1024, default 3)."},
         {{"text"}, "TEXT", "render, measure: the text; only real newlines split it into lines."},
         {{"text-file"}, "FILE", "render, measure: the UTF-8 file that holds the text."},
         {{"italic"}, nullptr, "render, measure: the game's italic shear (2 columns wider)."},

@@ -15,11 +15,14 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -121,23 +124,31 @@ std::string Hex16(std::uint16_t value)
     return buf;
 }
 
-// The lines of the text and the name problem lines give it: "text" for
-// --text, the file's name as given. Invalid UTF-8 throws EInputError
-// "NAME:LINE: invalid UTF-8".
-struct TTextLines {
-    std::vector<std::u32string> Lines;
+// The text's UTF-8 bytes and the names its lines go by: Name as problem
+// lines give it ("text" for --text, the file's name as given), Source as
+// the library's messages do. Lines() and ForEach() split it; invalid UTF-8
+// throws EInputError "NAME:LINE: invalid UTF-8".
+struct TText {
+    std::vector<std::uint8_t> Bytes;
+    QString Source;
     std::string Name;
+
+    std::string_view View() const { return {reinterpret_cast<const char*>(Bytes.data()), Bytes.size()}; }
+    std::vector<std::u32string> Lines() const { return SplitLines(View(), Source); }
+    void ForEach(const std::function<void(std::size_t, std::u32string_view)>& use) const
+    {
+        ForEachLine(View(), Source, use);
+    }
 };
-TTextLines ReadText(const TTextSource& source)
+TText ReadText(const TTextSource& source)
 {
     if (!source.File) {
         const QByteArray bytes = source.Text.toUtf8();
         const QString name = QStringLiteral("text");
-        return {SplitLines(std::string_view(bytes.constData(), std::size_t(bytes.size())), name), Local(name)};
+        return {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), name, Local(name)};
     }
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(*source.File, MaxTextFileBytes);
-    return {SplitLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), *source.File),
-            Local(*source.File)};
+    // To its end whatever kind of file it is: a pipe, "<(...)", a FIFO.
+    return {ReadFileToEnd(*source.File, MaxTextFileBytes), *source.File, Local(*source.File)};
 }
 
 // "NAME:LINE:COLUMN: 'c' is not in the map" for each of the line's missing
@@ -276,11 +287,12 @@ int RunImport(const QString& romFile, const QString& pictureFile, const TImportT
 
         // The patch first: it is the output that can be refused (IPS past
         // 16 MiB), and then no ROM is written either.
+        std::optional<std::vector<std::uint8_t>> base;
         if (targets.PatchFile) {
             if (targets.PatchBase) {
-                const auto base = OnFile(*targets.PatchBase, [&] { return ReadPatchBase(data, *targets.PatchBase); });
+                base = OnFile(*targets.PatchBase, [&] { return ReadPatchBase(data, *targets.PatchBase); });
                 OnFile(*targets.PatchFile,
-                       [&] { WritePatchAgainst(data, base, *targets.PatchFile, targets.PatchFormat); });
+                       [&] { WritePatchAgainst(data, *base, *targets.PatchFile, targets.PatchFormat); });
             } else {
                 OnFile(*targets.PatchFile, [&] { WritePatch(data, *targets.PatchFile, targets.PatchFormat); });
             }
@@ -288,9 +300,17 @@ int RunImport(const QString& romFile, const QString& pictureFile, const TImportT
         if (targets.RomFile)
             OnFile(*targets.RomFile, [&] { WriteFont(data, *targets.RomFile); });
         if (!io.Quiet) {
-            std::size_t changed = 0;
-            for (std::size_t i = 0; i < data.OpenedImage().size(); ++i)
-                changed += data.OpenedImage()[i] != data.RomImage()[i];
+            // Against what the patch starts from: CLEAN when given, else ROM
+            // as opened. Bytes past the shorter image count as changed.
+            EncodeFontSets(data);
+            const std::span<const std::uint8_t> from =
+                base ? std::span<const std::uint8_t>(*base)
+                     : std::span<const std::uint8_t>(data.OpenedImage().data(), data.OpenedImage().size());
+            const TRomBytes& to = data.RomImage();
+            const std::size_t common = std::min(from.size(), to.size());
+            std::size_t changed = std::max(from.size(), to.size()) - common;
+            for (std::size_t i = 0; i < common; ++i)
+                changed += from[i] != to[i];
             if (targets.RomFile)
                 Print(io.Out, "written: " + Local(*targets.RomFile));
             if (targets.PatchFile)
@@ -339,7 +359,7 @@ int WithTextInFont(const TCommandOutput& io, const QString& romFile, const QStri
         if (!LoadRom(data, romFile, io, ReadFontSets))
             return int(ExitRefused);
         const TGlyphMap map = ReadGlyphMap(mapFile);
-        const TTextLines text = ReadText(source);
+        const TText text = ReadText(source);
         return use(data.FontBitmap(map.Set()), map, text);
     });
 }
@@ -350,8 +370,14 @@ int RunRender(const QString& romFile, const QString& mapFile, const TTextSource&
               const QString& pictureFile, TPictureKind kind, const TCommandOutput& io)
 {
     return WithTextInFont(io, romFile, mapFile, source, [&](const TBitmap32& font, const TGlyphMap& map,
-                                                           const TTextLines& text) {
-        const TBitmap32 picture = RenderLines(map, font, text.Lines, options);
+                                                           const TText& text) {
+        const std::vector<std::u32string> lines = text.Lines();
+        // Refused before a pixel is allocated, nothing written.
+        if (const std::optional<TPictureTooLarge> tooLarge = PictureTooLarge(map, lines, options)) {
+            Error(io, text.Name + ":" + std::to_string(tooLarge->Line + 1) + ": " + tooLarge->Text());
+            return int(ExitRefused);
+        }
+        const TBitmap32 picture = RenderLines(map, font, lines, options);
         OnFile(pictureFile, [&] {
             if (kind == TPictureKind::Bmp) {
                 const std::vector<std::uint8_t> bmp = EncodeBmp32(picture);
@@ -363,8 +389,8 @@ int RunRender(const QString& romFile, const QString& mapFile, const TTextSource&
         if (!io.Quiet)
             Print(io.Out, "written: " + Local(pictureFile));
         bool missing = false;
-        for (std::size_t i = 0; i < text.Lines.size(); ++i) {
-            const TLineMeasure measure = MeasureLine(map, text.Lines[i], options.Italic);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const TLineMeasure measure = MeasureLine(map, lines[i], options.Italic);
             PrintMissing(io, text.Name, i + 1, measure.Missing);
             missing = missing || !measure.Missing.empty();
         }
@@ -376,21 +402,40 @@ int RunMeasure(const QString& romFile, const QString& mapFile, const TTextSource
                std::optional<int> maxWidth, const TCommandOutput& io)
 {
     return WithTextInFont(io, romFile, mapFile, source, [&](const TBitmap32&, const TGlyphMap& map,
-                                                           const TTextLines& text) {
+                                                           const TText& text) {
+        // Line by line, as a script may have thousands: the text is checked
+        // whole before the first line is printed. The width lines are
+        // gathered and written in blocks, each block before any problem line
+        // that follows it, so both streams keep the lines' order on one
+        // terminal.
         bool problem = false;
-        for (std::size_t i = 0; i < text.Lines.size(); ++i) {
+        const TLineMeasurer measurer(map);
+        std::string widths;
+        const auto flush = [&] {
+            io.Out->write(widths.data(), std::streamsize(widths.size()));
+            widths.clear();
+        };
+        text.ForEach([&](std::size_t i, std::u32string_view lineText) {
             const std::string line = std::to_string(i + 1);
-            const TLineMeasure measure = MeasureLine(map, text.Lines[i], italic);
-            if (!io.Quiet)
-                Print(io.Out, line + ": " + std::to_string(measure.Width) + " px");
-            if (maxWidth && measure.Width > *maxWidth) {
+            const TLineMeasure measure = measurer.Measure(lineText, italic);
+            if (!io.Quiet) {
+                widths += line;
+                widths += ": ";
+                widths += std::to_string(measure.Width);
+                widths += " px\n";
+            }
+            const bool over = maxWidth && measure.Width > *maxWidth;
+            if (over || !measure.Missing.empty() || widths.size() > 64 * 1024)
+                flush();
+            if (over) {
                 Print(io.Err, text.Name + ":" + line + ": " + std::to_string(measure.Width) + " px, over "
                                   + std::to_string(*maxWidth));
                 problem = true;
             }
             PrintMissing(io, text.Name, i + 1, measure.Missing);
             problem = problem || !measure.Missing.empty();
-        }
+        });
+        flush();
         return int(problem ? ExitTextProblem : ExitDone);
     });
 }

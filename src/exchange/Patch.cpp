@@ -364,8 +364,8 @@ std::vector<std::uint8_t> ReadPatchBase(const TFontData& data, const QString& cl
                           + result.Details + ").");
     const TRelease* open = data.Release();
     if (clean.Release() != open)
-        throw EInputError("Cannot make a patch against \"" + name + "\": it is release " + clean.RomSerial()
-                          + ", and the open ROM is release " + (open ? data.RomSerial() : std::string("unknown"))
+        throw EInputError("Cannot make a patch against \"" + name + "\": it is " + ReleaseText(*clean.Release())
+                          + ", and the open ROM is " + (open ? ReleaseText(*open) : std::string("of no known release"))
                           + ".");
     return {clean.OpenedImage().begin(), clean.OpenedImage().end()};
 }

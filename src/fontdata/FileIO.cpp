@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 std::string FullPath(const QString& path)
@@ -74,6 +76,35 @@ std::vector<std::uint8_t> ReadWholeFile(const QString& path, std::int64_t maxByt
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     ReadAt(file, 0, bytes.data(), bytes.size());
     return bytes;
+}
+
+std::vector<std::uint8_t> ReadFileToEnd(const QString& path, std::int64_t maxBytes)
+{
+    QFile file;
+    const std::int64_t size = OpenForReading(file, path, maxBytes);
+    if (!file.isSequential()) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        ReadAt(file, 0, bytes.data(), bytes.size());
+        return bytes;
+    }
+    // A pipe's size is not known before its end: read in blocks, at most
+    // one byte past the limit, which is then refused.
+    constexpr qint64 Block = 64 * 1024;
+    std::vector<std::uint8_t> bytes;
+    for (;;) {
+        const std::size_t done = bytes.size();
+        const qint64 wanted = std::min<qint64>(Block, maxBytes + 1 - qint64(done));
+        bytes.resize(done + std::size_t(wanted));
+        const qint64 n = file.read(reinterpret_cast<char*>(bytes.data()) + done, wanted);
+        if (n < 0)
+            throw EFileError("Stream read error");
+        bytes.resize(done + std::size_t(n));
+        if (qint64(bytes.size()) > maxBytes)
+            throw EFileError("Cannot open file \"" + FullPath(path) + "\". The file is more than the "
+                             + std::to_string(maxBytes) + " bytes this editor reads.");
+        if (n == 0)
+            return bytes;   // the read waits for the writer: 0 is the end
+    }
 }
 
 TRomBytes ReadWholeImageFile(const QString& path, std::int64_t maxBytes)

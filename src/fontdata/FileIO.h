@@ -20,6 +20,12 @@ QString LowerSuffix(const QString& fileName);
 // larger than `maxBytes` are refused before anything is read.
 std::vector<std::uint8_t> ReadWholeFile(const QString& path, std::int64_t maxBytes);
 
+// Reads the file to its end, whatever kind of file it is: a regular file, a
+// pipe or FIFO, a character device, a "<(...)" of the shell. A regular file
+// larger than `maxBytes` is refused before anything is read, as
+// ReadWholeFile refuses it; any other once more than `maxBytes` came.
+std::vector<std::uint8_t> ReadFileToEnd(const QString& path, std::int64_t maxBytes);
+
 // Reads the whole file as ReadWholeFile does, straight into a buffer of the
 // file's size that is not zeroed first (a ROM's open); the read filled every
 // byte of it, or EFileError "Stream read error" was thrown.

@@ -30,9 +30,9 @@ std::size_t FontsEnd(const TRelease& release)
     return std::size_t(release.YellowFontOffset) + std::size_t(FontSetLayout(FontSet::Yellow).Bytes);
 }
 
-[[noreturn]] void ThrowTooShort(const std::string& serial, std::size_t size, std::size_t needed)
+[[noreturn]] void ThrowTooShort(const TRelease& release, std::size_t size, std::size_t needed)
 {
-    throw EInputError("The file is recognised as release " + serial + " but is too short to hold its fonts: it has "
+    throw EInputError("The file is recognised as " + ReleaseText(release) + " but is too short to hold its fonts: it has "
                       + std::to_string(size) + " bytes, the fonts end at byte " + std::to_string(needed) + ".");
 }
 
@@ -48,6 +48,25 @@ const TRelease* FindRelease(std::string_view serialText)
     if (serialText == kReleaseG.Serial)
         return &kReleaseG;
     return nullptr;
+}
+
+std::string ReleaseText(const TRelease& release)
+{
+    std::string text;
+    for (std::size_t i = 0; i + 1 < release.Serial.size(); i += 2) {
+        const int b = std::stoi(std::string(release.Serial.substr(i, 2)), nullptr, 16);
+        if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
+            text += char(b);
+        } else {
+            text += "\\x";
+            text += HexDigit(unsigned(b) >> 4);
+            text += HexDigit(unsigned(b));
+        }
+    }
+    while (text.ends_with(' '))
+        text.pop_back();
+    const std::string name = &release == &kReleaseMK ? "MK" : &release == &kReleaseG ? "G" : "unknown";
+    return "release " + name + ", serial \"" + text + "\"";
 }
 
 std::string ReadSerialText(std::span<const std::uint8_t> image)
@@ -113,7 +132,7 @@ TLoadResult LoadFontFromImage(TFontData& data, TRomBytes file)
         return {TLoadOutcome::WrongRom, ReadSerialText(image), DescribeUnrecognisedImage(image)};
 
     if (image.size() < FontsEnd(*release))
-        ThrowTooShort(std::string(release->Serial), image.size(), FontsEnd(*release));
+        ThrowTooShort(*release, image.size(), FontsEnd(*release));
 
     next.release_ = release;
     for (FontSet set : AllFontSets)
@@ -142,7 +161,7 @@ TLoadResult ReadFontSets(TFontData& data, const QString& ROMFile)
         return LoadFont(data, ROMFile);
     }
     if (std::size_t(size) < FontsEnd(*release))
-        ThrowTooShort(std::string(release->Serial), std::size_t(size), FontsEnd(*release));
+        ThrowTooShort(*release, std::size_t(size), FontsEnd(*release));
 
     // Both areas are read before anything changes.
     std::vector<std::uint8_t> areas[2];

@@ -40,6 +40,11 @@ const TRelease* FindRelease(std::string_view serialText);
 const TRelease& ReleaseMK();  // "4D4B2D31353639"
 const TRelease& ReleaseG();   // "472D3431333220"
 
+// How messages name a release: its name and its serial as text, trailing
+// blanks dropped, a byte outside printable ASCII as \xNN: `release G,
+// serial "G-4132"`, `release MK, serial "MK-1569"`.
+std::string ReleaseText(const TRelease& release);
+
 enum class TLoadOutcome { Loaded, WrongRom };
 
 // What a load gives back. After WrongRom it says what the refused file holds

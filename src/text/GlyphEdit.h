@@ -172,8 +172,8 @@ TDetectUnmappedResult DetectUnmapped(const TBitmap32& pixels, FontSet set, const
 
 // ---- Kerning pairs ----
 
-constexpr int MinKerningAmount = -1024;
-constexpr int MaxKerningAmount = 1024;
+// The bounds of an amount, MinKerningAmount .. MaxKerningAmount, are the
+// glyph map's (GlyphMap.h): one bound for the reader and the editor.
 
 // Sets the pen's move between `first` and `second` (drawn in that order);
 // 0 removes the pair. Refused: an amount outside MinKerningAmount ..

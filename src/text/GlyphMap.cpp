@@ -3,9 +3,11 @@
 #include "exchange/Exchange.h"
 #include "fontdata/Errors.h"
 #include "fontdata/FileIO.h"
+#include "fontdata/Hex.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <optional>
@@ -38,8 +40,9 @@ struct TMapLine {
 
 // Splits `text` (one line, line end removed) into tag and pairs; false when it
 // is not a tag followed by key=value pairs. A value is a double-quoted string
-// (no escapes, as the format has none) or a run of non-blank characters
-// without quotes.
+// or a run of non-blank characters without quotes. The format has no
+// escapes: a quoted value ends at the first quote followed by a blank or the
+// line's end, so letter=""" holds one quote.
 bool SplitMapLine(std::string_view text, TMapLine& line)
 {
     std::size_t i = 0;
@@ -72,13 +75,14 @@ bool SplitMapLine(std::string_view text, TMapLine& line)
         ++i;   // '='
         std::string value;
         if (i < n && text[i] == '"') {
-            const std::size_t close = text.find('"', i + 1);
-            if (close == std::string_view::npos)
-                return false;
+            std::size_t close = i;
+            do {
+                close = text.find('"', close + 1);
+                if (close == std::string_view::npos)
+                    return false;
+            } while (close + 1 < n && !IsBlank(text[close + 1]));
             value = std::string(text.substr(i + 1, close - i - 1));
             i = close + 1;
-            if (i < n && !IsBlank(text[i]))
-                return false;
         } else {
             const std::size_t valueStart = i;
             while (i < n && !IsBlank(text[i])) {
@@ -92,12 +96,57 @@ bool SplitMapLine(std::string_view text, TMapLine& line)
     }
 }
 
-std::string Quoted(const std::string& s) { return '"' + s + '"'; }
+// A value as a message shows it: control characters (and DEL) as \xNN, so
+// that a NUL neither cuts the message short nor a byte moves the terminal.
+std::string Shown(std::string_view s)
+{
+    std::string shown;
+    for (const char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            shown += "\\x";
+            shown += HexDigit(b >> 4);
+            shown += HexDigit(b);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::string Quoted(const std::string& s) { return '"' + Shown(s) + '"'; }
+
+// The bounds a key's integer must keep.
+struct TRange {
+    long long Least, Most;
+};
+
+// The other forms of BMFont, recognised by how they begin (after a byte
+// order mark and blanks): the binary form's "BMF" and version byte 3, an
+// XML tag, a JSON object. Nothing for anything else.
+const char* OtherBmFontForm(std::string_view bytes)
+{
+    if (bytes.starts_with(std::string_view("BMF\x03", 4)))
+        return "binary";
+    std::size_t i = 0;
+    while (i < bytes.size() && (IsBlank(bytes[i]) || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    if (i < bytes.size() && bytes[i] == '<')
+        return "XML";
+    if (i < bytes.size() && bytes[i] == '{')
+        return "JSON";
+    return nullptr;
+}
 
 class TMapReader {
 public:
     TMapReader(std::string_view bytes, const QString& name) : name_(name.toStdString())
     {
+        constexpr std::string_view bom = "\xEF\xBB\xBF";
+        if (bytes.starts_with(bom))
+            bytes.remove_prefix(bom.size());
+        if (const char* form = OtherBmFontForm(bytes))
+            throw EInputError(name_ + ": this is the " + form + " form of BMFont; save the map in the text form");
         int number = 0;
         std::size_t start = 0;
         while (start < bytes.size()) {
@@ -127,14 +176,15 @@ public:
         TGlyphMap map(ReadSet());
         for (const TMapLine& line : lines_) {
             if (line.Tag == "common") {
+                ReadCommon(line, map.Set());
                 if (line.Value("lineHeight"))
-                    map.SetLineHeight(Int(line, "lineHeight"));
+                    map.SetLineHeight(Int(line, "lineHeight", {MinLineHeight, MaxLineHeight}));
             } else if (line.Tag == "char") {
                 ReadChar(line, map);
             } else if (line.Tag == "kerning") {
                 const char32_t first = Id(line, "first");
                 const char32_t second = Id(line, "second");
-                map.SetKerning(first, second, Int(line, "amount"));
+                map.SetKerning(first, second, Int(line, "amount", {MinKerningAmount, MaxKerningAmount}));
             }
         }
         return map;
@@ -165,34 +215,77 @@ private:
         Fail(1, "no info face= names the Main or Yellow set");
     }
 
-    // The integer value of a key the line must have.
-    long long Integer(const TMapLine& line, const char* key) const
+    [[noreturn]] void OutOfRange(const TMapLine& line, const char* key, std::string_view value, TRange range) const
+    {
+        Fail(line.Number, std::string(key) + '=' + Shown(value) + " is out of range (" + std::to_string(range.Least)
+                              + " to " + std::to_string(range.Most) + ")");
+    }
+
+    // The value of a key the line must have, as an integer; nothing when it
+    // is one with more digits than any integer holds (the text in `text`).
+    std::optional<long long> Parse(const TMapLine& line, const char* key, std::string& text) const
     {
         const std::optional<std::string> value = line.Value(key);
         if (!value)
             Fail(line.Number, line.Tag + " has no " + key);
-        std::string_view text = *value;
+        text = *value;
         long long result = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
-        if (text.empty() || error != std::errc() || end != text.data() + text.size())
-            Fail(line.Number, std::string(key) + ' ' + Quoted(*value) + " is not an integer");
+        const bool whole = !text.empty() && end == text.data() + text.size();
+        if (whole && error == std::errc::result_out_of_range)
+            return std::nullopt;
+        if (!whole || error != std::errc())
+            Fail(line.Number, std::string(key) + ' ' + Quoted(text) + " is not an integer");
         return result;
     }
 
-    int Int(const TMapLine& line, const char* key) const
+    // The integer value of a key the line must have, within `range`. A
+    // negative value where the least is 0 is "KEY is negative", as the
+    // glyph's own check says.
+    int Int(const TMapLine& line, const char* key, TRange range) const
     {
-        const long long value = Integer(line, key);
-        if (value < INT_MIN || value > INT_MAX)
-            Fail(line.Number, std::string(key) + ' ' + std::to_string(value) + " is out of range");
-        return int(value);
+        std::string text;
+        const std::optional<long long> value = Parse(line, key, text);
+        if (value && *value < 0 && range.Least == 0)
+            Fail(line.Number, std::string(key) + " is negative");
+        if (!value || *value < range.Least || *value > range.Most)
+            OutOfRange(line, key, text, range);
+        return int(*value);
     }
 
     char32_t Id(const TMapLine& line, const char* key) const
     {
-        const long long value = Integer(line, key);
-        if (!IsScalarValue(value))
-            Fail(line.Number, std::string(key) + ' ' + std::to_string(value) + " is not a Unicode scalar value");
-        return char32_t(value);
+        std::string text;
+        const std::optional<long long> value = Parse(line, key, text);
+        if (!value)
+            OutOfRange(line, key, text, {0, 0x10FFFF});
+        if (!IsScalarValue(*value))
+            Fail(line.Number, std::string(key) + ' ' + std::to_string(*value) + " is not a Unicode scalar value");
+        return char32_t(*value);
+    }
+
+    // A key the line may have that, when given, must be `expected`: else
+    // the map was made for another page layout and `why` says how.
+    void Expect(const TMapLine& line, const char* key, long long expected, const std::string& why) const
+    {
+        if (!line.Value(key))
+            return;
+        std::string text;
+        const std::optional<long long> value = Parse(line, key, text);
+        if (!value || *value != expected)
+            Fail(line.Number, std::string(key) + '=' + Shown(text) + ", but " + why);
+    }
+
+    // The page layout a common line gives must be the set's one page.
+    void ReadCommon(const TMapLine& line, FontSet set) const
+    {
+        const TFontSetLayout& layout = FontSetLayout(set);
+        const std::string page = "the " + std::string(layout.Name) + " set's page is " + std::to_string(layout.Width)
+                                 + " x " + std::to_string(FontHeight) + " pixels";
+        Expect(line, "scaleW", layout.Width, page);
+        Expect(line, "scaleH", FontHeight, page);
+        Expect(line, "pages", 1, "the glyphs of this set are on one page");
+        Expect(line, "packed", 0, "the glyphs of this set are not packed into colour channels");
     }
 
     void ReadChar(const TMapLine& line, TGlyphMap& map)
@@ -200,13 +293,17 @@ private:
         for (const char* key : {"id", "x", "width", "xadvance"})
             if (!line.Value(key))
                 Fail(line.Number, std::string("char has no ") + key);
+        const int setWidth = FontSetLayout(map.Set()).Width;
         TGlyph glyph;
         glyph.Id = Id(line, "id");
-        glyph.X = Int(line, "x");
-        glyph.Width = Int(line, "width");
-        glyph.XAdvance = Int(line, "xadvance");
+        glyph.X = Int(line, "x", {0, setWidth});
+        glyph.Width = Int(line, "width", {0, setWidth});
+        glyph.XAdvance = Int(line, "xadvance", {0, MaxXAdvance});
         if (line.Value("xoffset"))
-            glyph.XOffset = Int(line, "xoffset");
+            glyph.XOffset = Int(line, "xoffset", {MinXOffset, MaxXOffset});
+        Expect(line, "y", 0, "the glyphs of this set start at row 0");
+        Expect(line, "height", FontHeight, "the glyphs of this set are 7 rows high");
+        Expect(line, "page", 0, "the glyphs of this set are on page 0");
         const std::string fault = GlyphFault(map.Set(), glyph);
         if (!fault.empty())
             Fail(line.Number, fault);
@@ -248,6 +345,12 @@ std::string GlyphFault(FontSet set, const TGlyph& glyph)
         return "width is negative";
     if (glyph.XAdvance < 0)
         return "xadvance is negative";
+    if (glyph.XAdvance > MaxXAdvance)
+        return "xadvance=" + std::to_string(glyph.XAdvance) + " is out of range (0 to " + std::to_string(MaxXAdvance)
+               + ")";
+    if (glyph.XOffset < MinXOffset || glyph.XOffset > MaxXOffset)
+        return "xoffset=" + std::to_string(glyph.XOffset) + " is out of range (" + std::to_string(MinXOffset) + " to "
+               + std::to_string(MaxXOffset) + ")";
     const TFontSetLayout& layout = FontSetLayout(set);
     const long long end = (long long)glyph.X + glyph.Width;
     if (end > layout.Width)
@@ -258,10 +361,10 @@ std::string GlyphFault(FontSet set, const TGlyph& glyph)
 
 void TGlyphMap::SetLineHeight(int lineHeight)
 {
-    lineHeight_ = lineHeight < MinLineHeight ? MinLineHeight : lineHeight;
+    lineHeight_ = std::clamp(lineHeight, MinLineHeight, MaxLineHeight);
 }
 
-const TGlyph* TGlyphMap::Find(char32_t id) const
+const TGlyph* TGlyphMap::FindAbove(char32_t id) const
 {
     const auto it = glyphs_.find(id);
     return it == glyphs_.end() ? nullptr : &it->second;
@@ -273,19 +376,23 @@ void TGlyphMap::SetGlyph(const TGlyph& glyph)
     if (!fault.empty())
         throw EInputError(fault);
     glyphs_[glyph.Id] = glyph;
+    SyncLow(glyph.Id);
 }
 
 bool TGlyphMap::RemoveGlyph(char32_t id)
 {
     if (glyphs_.erase(id) == 0)
         return false;
+    SyncLow(id);
     std::erase_if(kernings_, [id](const auto& kerning) {
         return kerning.first.first == id || kerning.first.second == id;
     });
+    for (char32_t first = 0; first < LowIds; ++first)
+        SyncKerned(first);
     return true;
 }
 
-int TGlyphMap::Kerning(char32_t first, char32_t second) const
+int TGlyphMap::KerningOf(char32_t first, char32_t second) const
 {
     const auto it = kernings_.find({first, second});
     return it == kernings_.end() ? 0 : it->second;
@@ -296,10 +403,30 @@ void TGlyphMap::SetKerning(char32_t first, char32_t second, int amount)
     for (const char32_t id : {first, second})
         if (!IsScalarValue(id))
             throw EInputError("id " + std::to_string(id) + " is not a Unicode scalar value");
+    if (amount < MinKerningAmount || amount > MaxKerningAmount)
+        throw EInputError("amount=" + std::to_string(amount) + " is out of range (" + std::to_string(MinKerningAmount)
+                          + " to " + std::to_string(MaxKerningAmount) + ")");
     if (amount == 0)
         kernings_.erase({first, second});
     else
         kernings_[{first, second}] = amount;
+    SyncKerned(first);
+}
+
+void TGlyphMap::SyncLow(char32_t id)
+{
+    if (id >= LowIds)
+        return;
+    const auto it = glyphs_.find(id);
+    low_[id] = it != glyphs_.end() ? it->second : TGlyph{NoLowGlyph};
+}
+
+void TGlyphMap::SyncKerned(char32_t first)
+{
+    if (first >= LowIds)
+        return;
+    const auto it = kernings_.lower_bound({first, 0});
+    kernedFirsts_[first] = it != kernings_.end() && it->first.first == first;
 }
 
 TGlyphMap ParseGlyphMap(std::string_view bytes, const QString& name)
@@ -309,7 +436,7 @@ TGlyphMap ParseGlyphMap(std::string_view bytes, const QString& name)
 
 TGlyphMap ReadGlyphMap(const QString& path)
 {
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(path, MaxGlyphMapBytes);
+    const std::vector<std::uint8_t> bytes = ReadFileToEnd(path, MaxGlyphMapBytes);
     return ParseGlyphMap(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
 }
 
@@ -350,9 +477,21 @@ void WriteGlyphMap(const TGlyphMap& map, const TBitmap32& fontBitmap, const QStr
     if (pageFile.contains(QLatin1Char('"')))
         throw EInputError("A glyph map's file name cannot contain a double quote");
     // The set's colours exact, alpha kept apart (the shared PNG writer).
-    WritePngFile(pagePath, fontBitmap);
+    WritePngFile(pagePath, PagePicture(map.Set(), fontBitmap));
     const std::string text = GlyphMapText(map, pageFile);
     WriteWholeFile(mapPath, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+TBitmap32 PagePicture(FontSet set, const TBitmap32& fontBitmap)
+{
+    const TColor32 back = FontSetLayout(set).BackColor;
+    TBitmap32 page(fontBitmap.Width(), fontBitmap.Height());
+    for (int y = 0; y < page.Height(); ++y)
+        for (int x = 0; x < page.Width(); ++x) {
+            const TColor32 rgb = fontBitmap.Pixel(x, y) & 0x00FFFFFF;
+            page.SetPixel(x, y, rgb == (back & 0x00FFFFFF) ? rgb : rgb | 0xFF000000);
+        }
+    return page;
 }
 
 QString PagePicturePath(const QString& mapPath)

@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <array>
+#include <bitset>
 #include <map>
 #include <string>
 #include <string_view>
@@ -33,9 +35,21 @@ struct TGlyph {
 };
 
 // The line height a map has when its file gives none, and the least one a
-// map holds (a glyph is 7 rows high): a smaller value is raised to it.
+// map holds (a glyph is 7 rows high).
 constexpr int DefaultLineHeight = 8;
 constexpr int MinLineHeight = FontHeight;
+
+// The bounds of every number a map holds, to what a 7-row set can mean. A
+// file outside them is refused at its line, and a map in memory never holds
+// more, so that no sum in measuring or rendering can overflow: a line of
+// 16 Mi characters moves the pen by at most 2^35 pixels either way, well
+// inside 64-bit arithmetic.
+constexpr int MaxLineHeight = 1024;
+constexpr int MaxXAdvance = 1024;         // 0 .. MaxXAdvance
+constexpr int MinXOffset = -1024;
+constexpr int MaxXOffset = 1024;
+constexpr int MinKerningAmount = -1024;   // a kerning's amount
+constexpr int MaxKerningAmount = 1024;
 
 // True for a Unicode scalar value: 0 .. 0x10FFFF without the surrogates
 // 0xD800 .. 0xDFFF. The only ids a map holds.
@@ -44,7 +58,9 @@ bool IsScalarValue(long long codePoint);
 // What is wrong with `glyph` as a glyph of `set`, as the text after
 // "FILE:LINE: " in a refused map ("width is negative", ...), or an empty
 // string when nothing is: the id is not a scalar value, X is negative,
-// Width or XAdvance is negative, or X + Width reaches past the set's width.
+// Width or XAdvance is negative, XAdvance is over MaxXAdvance, XOffset is
+// outside MinXOffset .. MaxXOffset ("xadvance=65535 is out of range (0 to
+// 1024)"), or X + Width reaches past the set's width.
 std::string GlyphFault(FontSet set, const TGlyph& glyph);
 
 class TGlyphMap {
@@ -56,13 +72,19 @@ public:
     // The set whose font bitmap the glyphs' columns are in; fixed for a map.
     FontSet Set() const { return set_; }
 
-    // Pixels from one line's top row to the next line's; always >=
-    // MinLineHeight (SetLineHeight raises a smaller value).
+    // Pixels from one line's top row to the next line's; always
+    // MinLineHeight .. MaxLineHeight (SetLineHeight brings a value outside
+    // to the nearer bound).
     int LineHeight() const { return lineHeight_; }
     void SetLineHeight(int lineHeight);
 
     // The glyph with this code point, or nullptr.
-    const TGlyph* Find(char32_t id) const;
+    const TGlyph* Find(char32_t id) const
+    {
+        if (id < LowIds)
+            return low_[id].Id == id ? &low_[id] : nullptr;
+        return FindAbove(id);
+    }
     bool Contains(char32_t id) const { return Find(id) != nullptr; }
     // Every glyph, in id order.
     const std::map<char32_t, TGlyph>& Glyphs() const { return glyphs_; }
@@ -77,9 +99,15 @@ public:
 
     // The pen's move between `first` and `second` (drawn in that order), 0
     // when the map has no kerning for the pair.
-    int Kerning(char32_t first, char32_t second) const;
+    int Kerning(char32_t first, char32_t second) const
+    {
+        if (kernings_.empty() || (first < LowIds && !kernedFirsts_[first]))
+            return 0;
+        return KerningOf(first, second);
+    }
     // Sets the pair's amount; an amount of 0 removes the pair. Ids that are
-    // not scalar values throw EInputError. A pair may name ids the map has
+    // not scalar values and an amount outside MinKerningAmount ..
+    // MaxKerningAmount throw EInputError. A pair may name ids the map has
     // no glyph for (a file may list kernings before or without the chars).
     void SetKerning(char32_t first, char32_t second, int amount);
     // Every kerning with a non-zero amount, in (first, second) order.
@@ -90,21 +118,56 @@ public:
 private:
     FontSet set_;
     int lineHeight_ = DefaultLineHeight;
+    // What Find and Kerning look up most, for text in Latin letters: the
+    // glyphs with ids below LowIds (a copy of those in glyphs_; an entry
+    // without a glyph has the id NoLowGlyph, which no id equals), and which
+    // ids below LowIds begin a kerning pair. Kept by every change of glyphs_
+    // and kernings_; measuring a script looks a glyph up for every
+    // character.
+    static constexpr char32_t LowIds = 256;
+    const TGlyph* FindAbove(char32_t id) const;
+    int KerningOf(char32_t first, char32_t second) const;
+    void SyncLow(char32_t id);
+    void SyncKerned(char32_t first);
+
     std::map<char32_t, TGlyph> glyphs_;
     std::map<TPair, int> kernings_;
+    static constexpr char32_t NoLowGlyph = 0xFFFFFFFF;
+    static constexpr std::array<TGlyph, LowIds> NoLowGlyphs()
+    {
+        std::array<TGlyph, LowIds> none{};
+        for (TGlyph& glyph : none)
+            glyph.Id = NoLowGlyph;
+        return none;
+    }
+    std::array<TGlyph, LowIds> low_ = NoLowGlyphs();
+    std::bitset<LowIds> kernedFirsts_;
 };
 
 // Reading. `name` is the file as the caller names it in messages. A refused
 // map throws EInputError "NAME:LINE: what is wrong" (LINE counted from 1);
 // a map that names no set is refused at its info line, or line 1 when it has
 // none. Tags and keys come in any order, unknown tags and keys are ignored,
-// CRLF line ends and blank lines are accepted, and `face` names Main or
-// Yellow in any case. The keys a map uses (char id, x, width, xadvance,
+// CRLF line ends, blank lines and a UTF-8 byte order mark at the start are
+// accepted, and `face` names Main or Yellow in any case. A quoted value ends
+// at the first quote followed by a blank or the line's end, so it may hold
+// quotes (letter="""). The keys a map uses (char id, x, width, xadvance,
 // xoffset; common lineHeight; kerning first, second, amount) must be
-// integers; a repeated char id is refused; a repeated kerning pair takes the
-// last amount.
+// integers within their bounds (above; x and width within the set, id a
+// scalar value): "NAME:LINE: xadvance=65535 is out of range (0 to 1024)",
+// a number too long for any integer included. A repeated char id is
+// refused; a repeated kerning pair takes the last amount.
+//
+// A map made for another page layout is refused at the key that says so:
+// char y other than 0, height other than 7, page other than 0; common pages
+// other than 1, packed=1, scaleW or scaleH other than the set's page
+// ("height=4, but the glyphs of this set are 7 rows high"). The XML, JSON and
+// binary forms of BMFont are refused as such, without a line: "NAME: this is
+// the XML form of BMFont; save the map in the text form". Values quoted in a
+// message show control characters escaped ("\x00").
 TGlyphMap ParseGlyphMap(std::string_view bytes, const QString& name);
-// ParseGlyphMap of the file's content, `path` as the name. A file that
+// ParseGlyphMap of the file's content, `path` as the name: read to its end
+// whatever kind of file it is (a pipe, "<(...)"), at most 16 MiB. A file that
 // cannot be read throws EFileError.
 TGlyphMap ReadGlyphMap(const QString& path);
 
@@ -113,14 +176,21 @@ TGlyphMap ReadGlyphMap(const QString& path);
 // order) when there are any. LF line ends, ending in a newline.
 std::string GlyphMapText(const TGlyphMap& map, const QString& pageFile);
 
-// Writes the map to `mapPath` and the set's whole font bitmap (its exact
-// colours) as a PNG to PagePicturePath(mapPath), each through a temporary
+// Writes the map to `mapPath` and the set's whole font bitmap as a PNG to
+// PagePicturePath(mapPath) (PagePicture: its exact colours, the background
+// transparent), each through a temporary
 // file that replaces the target only when complete. The picture is written
 // first, so a map never names a picture that failed. `fontBitmap` is the
 // set's font bitmap (FontSetLayout(map.Set()).Width x 7; another size throws
 // EInternalError). A failed write throws EFileError; a page file name with a
 // double quote, which the format cannot hold, throws EInputError.
 void WriteGlyphMap(const TGlyphMap& map, const TBitmap32& fontBitmap, const QString& mapPath);
+
+// The page picture of a set's font bitmap: every pixel's colour as it is;
+// pixels of the set's background colour (red, green and blue compared) get
+// alpha 0, every other pixel alpha 255, so that other tools that draw BMFont
+// text draw only the ink.
+TBitmap32 PagePicture(FontSet set, const TBitmap32& fontBitmap);
 
 // Where a map's page picture goes: `mapPath` with its last suffix replaced by
 // ".png" (MAP.fnt -> MAP.png; a name without a suffix gets ".png" added).

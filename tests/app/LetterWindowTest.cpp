@@ -449,8 +449,8 @@ TEST_F(LetterWindowTest, AKerningPairEditedInTheTableMovesThePreviewsPen)
     ASSERT_NE(preview, nullptr);
     preview->findChild<QCheckBox*>(QStringLiteral("PreviewItalic"))->setChecked(false);
     preview->findChild<QPlainTextEdit*>(QStringLiteral("PreviewText"))->setPlainText(QStringLiteral("AV\nVA"));
-    // A's advance 4, V's 3.
-    ASSERT_EQ(preview->Picture()->LineWidths(), (std::vector<int>{7, 7}));
+    // A 3 wide, advance 4; V 2 wide, advance 3: each line's ink ends at 6.
+    ASSERT_EQ(preview->Picture()->LineWidths(), (std::vector<int>{6, 6}));
 
     Action("GlyphMap1")->trigger();
     auto* window = Form->findChild<TGlyphMapWindow*>(QStringLiteral("GlyphMapWindow"));
@@ -472,7 +472,7 @@ TEST_F(LetterWindowTest, AKerningPairEditedInTheTableMovesThePreviewsPen)
     kerning->item(0, TGlyphMapWindow::SecondColumn)->setText(QStringLiteral("V"));
     kerning->item(0, TGlyphMapWindow::AmountColumn)->setText(QStringLiteral("-2"));
     EXPECT_EQ(MainMap()->Kernings(), (std::map<TGlyphMap::TPair, int>{{{U'A', U'V'}, -2}}));
-    EXPECT_EQ(preview->Picture()->LineWidths(), (std::vector<int>{5, 7})) << "only A then V moves closer";
+    EXPECT_EQ(preview->Picture()->LineWidths(), (std::vector<int>{4, 6})) << "only A then V moves closer";
     EXPECT_EQ(Doc().History()->count(), 3);
     EXPECT_EQ(Doc().History()->undoText(), QStringLiteral("Edit Kerning"));
 
@@ -482,11 +482,11 @@ TEST_F(LetterWindowTest, AKerningPairEditedInTheTableMovesThePreviewsPen)
     EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("GlyphMapStatus"))->text().contains(QStringLiteral("5000")));
 
     Action("UndoKeys")->trigger();
-    EXPECT_EQ(preview->Picture()->LineWidths(), (std::vector<int>{6, 7})) << "back to A V at -1";
+    EXPECT_EQ(preview->Picture()->LineWidths(), (std::vector<int>{5, 6})) << "back to A V at -1";
     kerning->setCurrentCell(0, 0);
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("RemoveKerningButton")), Qt::LeftButton);
     EXPECT_EQ(kerning->rowCount(), 0);
-    EXPECT_EQ(preview->Picture()->LineWidths(), (std::vector<int>{7, 7}));
+    EXPECT_EQ(preview->Picture()->LineWidths(), (std::vector<int>{6, 6}));
 }
 
 } // namespace

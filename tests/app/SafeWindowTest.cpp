@@ -500,8 +500,8 @@ TEST_F(PatchAgainst, ARomOfAnotherReleaseOrNoRomIsRefusedBeforeTheNameIsAsked)
     };
     const TCase cases[] = {
         {WriteTempFile(QStringLiteral("other.rom"), MakeRom(ReleaseG(), DefaultRomSize, 4)),
-         QStringLiteral("Cannot make a patch against \"other.rom\": it is release 472D3431333220, and the open ROM is "
-                        "release 4D4B2D31353639.")},
+         QStringLiteral("Cannot make a patch against \"other.rom\": it is release G, serial \"G-4132\", and the open "
+                        "ROM is release MK, serial \"MK-1569\".")},
         {WriteTempFile(QStringLiteral("junk.bin"), std::vector<std::uint8_t>(100, 7)),
          QStringLiteral("Cannot make a patch against \"junk.bin\": it is no ROM image of a known release (100 bytes, "
                         "too short to hold a serial).")},

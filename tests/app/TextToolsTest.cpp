@@ -280,9 +280,10 @@ TEST_F(TextToolsTest, PreviewShowsTheLibrarysPixelsWithKerningMissingCharactersA
                                                   lines[std::size_t(k)], TRenderOptions{italic, 2});
             EXPECT_TRUE(FromQImage(picture->LinePicture(k)) == expected) << "italic " << italic << " line " << k;
         }
-        // A 4 - 1 + B 3 = 6; B 3 + placeholder 5 + A 4 = 12; italic adds 2.
+        // The ink's right edges: B's at 4 - 1 + 2 = 5; A's at 3 + 5 + 3 = 11;
+        // italic adds 2.
         const int extra = italic ? 2 : 0;
-        EXPECT_EQ(picture->LineWidths(), (std::vector<int>{6 + extra, 12 + extra}));
+        EXPECT_EQ(picture->LineWidths(), (std::vector<int>{5 + extra, 11 + extra}));
     }
     const QListWidget* missing = Find<QListWidget>(preview, "PreviewMissing");
     ASSERT_EQ(missing->count(), 1);
@@ -456,10 +457,10 @@ TEST_F(TextToolsTest, WidthLimitMarksOnlyTheLinesPastIt)
     TTextPreviewWindow* preview = OpenPreview();
     ASSERT_NE(preview, nullptr);
     Find<QCheckBox>(preview, "PreviewItalic")->setChecked(false);
-    Find<QPlainTextEdit>(preview, "PreviewText")->setPlainText(QStringLiteral("A\nAB"));   // 4 and 6 wide
-    Find<QSpinBox>(preview, "PreviewLimit")->setValue(5);
+    Find<QPlainTextEdit>(preview, "PreviewText")->setPlainText(QStringLiteral("A\nAB"));   // 3 and 5 wide
+    Find<QSpinBox>(preview, "PreviewLimit")->setValue(4);
     TPreviewPicture* picture = preview->Picture();
-    EXPECT_EQ(picture->LimitX(), TPreviewPicture::Margin + 10);
+    EXPECT_EQ(picture->LimitX(), TPreviewPicture::Margin + 8);
 
     const QImage shown = picture->grab().toImage();
     const QRgb red = qRgb(255, 0, 0);
@@ -481,7 +482,8 @@ TEST_F(TextToolsTest, PreviewRemembersTextScaleAndLimitAndFollowsSetSwitchesAndM
     Find<QSpinBox>(preview, "PreviewLimit")->setValue(40);
 
     Maps().SetGlyph(FontSet::Main, TGlyph{U'B', 11, 2, 9, 0});
-    EXPECT_EQ(preview->Picture()->LineWidths(), (std::vector<int>{9 + 4 + 2}));
+    // B's pen moves 9, A's ink ends 3 on; italic adds 2.
+    EXPECT_EQ(preview->Picture()->LineWidths(), (std::vector<int>{9 + 3 + 2}));
     FontSetCombobox->setCurrentIndex(1);
     EXPECT_EQ(Find<QComboBox>(preview, "PreviewSet")->currentIndex(), 1);
     EXPECT_TRUE(Find<QLabel>(preview, "PreviewNotice")->text().startsWith(QStringLiteral("No glyph map for Yellow")));

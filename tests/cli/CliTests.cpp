@@ -619,6 +619,15 @@ TEST_F(QuillfontTest, PatchAgainstAChosenCleanRomTurnsItIntoTheImportedRom)
         ASSERT_EQ(run.Status, 0) << run.Err;
         const Bytes saved = ReadBytes(Path("new.rom").toStdString());
         EXPECT_TRUE(ApplyPatch(*PatchFormatOfName(patchPath), clean.Plain, ReadBytes(patchPath.toStdString())) == saved);
+        // changed-bytes counts what the patch changes: CLEAN against the
+        // imported ROM. The picture is ROM's own, so against ROM as opened
+        // nothing changed.
+        ASSERT_EQ(saved.size(), clean.Plain.size());
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < saved.size(); ++i)
+            changed += saved[i] != clean.Plain[i];
+        ASSERT_GT(changed, 0u);
+        EXPECT_EQ(KeyValues(run.Out)["changed-bytes"], std::to_string(changed));
     }
 
     QFile::remove(Path("fix.bps"));

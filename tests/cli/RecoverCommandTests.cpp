@@ -129,7 +129,8 @@ TEST_F(RecoverCommandTest, WritesTheRomASaveWouldHaveWrittenAndTheMapsBesideIt)
         for (FontSet set : AllFontSets) {
             const QImage page = QImage(set == FontSet::Main ? Path("out.main.png") : Path("out.yellow.png"))
                                     .convertToFormat(QImage::Format_ARGB32);
-            const TBitmap32& painted = data_.FontBitmap(set);
+            // The set's page picture: its colours, the background transparent.
+            const TBitmap32 painted = PagePicture(set, data_.FontBitmap(set));
             ASSERT_EQ(page.width(), painted.Width());
             int differing = 0;
             for (int y = 0; y < FontHeight; ++y)
@@ -279,7 +280,8 @@ TEST_F(RecoverCommandTest, PixelsNoRomHoldsAreListedAndTheRestIsWritten)
     EXPECT_TRUE(ReadBytes(Std(Path("out.rom"))) == expected_);
     const QImage page = QImage(Path("out.yellow.png")).convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(page.pixel(5, 6), Color32(1, 2, 3));
-    EXPECT_EQ(QImage(Path("out.main.png")).convertToFormat(QImage::Format_ARGB32).pixel(8, 1), main.Pixel(8, 1));
+    EXPECT_EQ(QImage(Path("out.main.png")).convertToFormat(QImage::Format_ARGB32).pixel(8, 1),
+              PagePicture(FontSet::Main, main).Pixel(8, 1));
 }
 
 } // namespace

@@ -8,12 +8,14 @@
 #include "fontdata/Palette.h"
 #include "fontdata/RomImage.h"
 #include "support/RomFactory.h"
+#include "text/MapFileCases.h"
 
 #include "QuillfontProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -194,15 +196,19 @@ TEST_F(TextCommandTest, GlyphsWritesTheMapAndItsPagePictureAndSaysWhenCountsDiff
         for (const std::string& line : c.Absent)
             EXPECT_EQ(map.find(line), std::string::npos) << line << "\n" << map;
 
-        // The page picture is the whole set, colours exact.
-        const QImage page(Path("map.png"));
+        // The page picture is the whole set, colours exact, the background's
+        // alpha 0 and the ink's opaque.
+        const QImage page = QImage(Path("map.png")).convertToFormat(QImage::Format_ARGB32);
         const TBitmap32& font = data.FontBitmap(c.Set);
+        const QRgb back = c.Set == FontSet::Main ? MainBack : YellowBack;
         ASSERT_EQ(page.width(), font.Width());
         ASSERT_EQ(page.height(), FontHeight);
         int differing = 0;
         for (int y = 0; y < FontHeight; ++y)
-            for (int x = 0; x < font.Width(); ++x)
-                differing += page.pixel(x, y) != font.Pixel(x, y);
+            for (int x = 0; x < font.Width(); ++x) {
+                const QRgb rgb = font.Pixel(x, y) & 0xFFFFFF;
+                differing += page.pixel(x, y) != (rgb == (back & 0xFFFFFF) ? rgb : rgb | 0xFF000000u);
+            }
         EXPECT_EQ(differing, 0);
     }
 
@@ -224,23 +230,22 @@ TEST_F(TextCommandTest, RenderDrawsTheMapsGlyphsFromTheRom)
         int Status;
         std::string Err;
     } cases[] = {
-        // A at 0-1 and an advance of 3, B at 3-5 and 4: 7 wide.
+        // A at 0-1 and an advance of 3, B at 3-5 and 4: the ink ends at 6.
         {"upright", {"--text", "AB"}, 1,
-         {"#..+++.", "##.+.+.", ".#.+++.", "#......", "##.+.+.", ".#.+++.", "#....+."}, 0, ""},
+         {"#..+++", "##.+.+", ".#.+++", "#.....", "##.+.+", ".#.+++", "#....+"}, 0, ""},
         // Rows 0-1 two to the right, rows 2-3 one, 2 columns wider.
         {"italic", {"--text", "AB", "--italic"}, 1,
-         {"..#..+++.", "..##.+.+.", "..#.+++..", ".#.......", "##.+.+...", ".#.+++...", "#....+..."}, 0, ""},
-        {"scale 3", {"--text", "AB", "--scale", "3"}, 3,
-         {"#..+++.", "##.+.+.", ".#.+++.", "#......", "##.+.+.", ".#.+++.", "#....+."}, 0, ""},
+         {"..#..+++", "..##.+.+", "..#.+++.", ".#......", "##.+.+..", ".#.+++..", "#....+.."}, 0, ""},
+        {"scale 3", {"--text", "AB ", "--scale", "3"}, 3,
+         {"#..+++", "##.+.+", ".#.+++", "#.....", "##.+.+", ".#.+++", "#....+"}, 0, ""},
         // Z: a magenta block in columns 3-6, the pen 5 on, B from column 8.
         {"missing character", {"--text", "AZB"}, 1,
-         {"#..mmmm.+++.", "##.mmmm.+.+.", ".#.mmmm.+++.", "#..mmmm.....", "##.mmmm.+.+.", ".#.mmmm.+++.",
-          "#..mmmm...+."},
+         {"#..mmmm.+++", "##.mmmm.+.+", ".#.mmmm.+++", "#..mmmm....", "##.mmmm.+.+", ".#.mmmm.+++",
+          "#..mmmm...+"},
          4, "text:1:2: 'Z' is not in the map\n"},
-        // Lines 8 rows apart; the picture as wide as the wider line (B, 4).
+        // Lines 8 rows apart; the picture as wide as the wider line (B, 3).
         {"two lines", {"--text", "A\nB"}, 1,
-         {"#...", "##..", ".#..", "#...", "##..", ".#..", "#...", "....", "+++.", "+.+.", "+++.", "....", "+.+.",
-          "+++.", "..+."},
+         {"#..", "##.", ".#.", "#..", "##.", ".#.", "#..", "...", "+++", "+.+", "+++", "...", "+.+", "+++", "..+"},
          0, ""},
     };
     for (const auto& c : cases) {
@@ -315,24 +320,27 @@ TEST_F(TextCommandTest, MeasurePrintsEachLinesWidthAndItsProblems)
         int Status;
         std::string Out, Err;
     } cases[] = {
-        // A 3, B 4, space 3.
-        {"fits", {"--text", "AB A\nBB", "--max", "13"}, "main.fnt", 0, "1: 13 px\n2: 8 px\n", ""},
-        {"no limit", {"--text", "AB A\nBB"}, "main.fnt", 0, "1: 13 px\n2: 8 px\n", ""},
-        {"one line over", {"--text", "AB A\nBB", "--max", "10"}, "main.fnt", 4, "1: 13 px\n2: 8 px\n",
-         "text:1: 13 px, over 10\n"},
-        {"italic is 2 wider", {"--italic", "--text", "AB A\nBB", "--max", "13"}, "main.fnt", 4, "1: 15 px\n2: 10 px\n",
-         "text:1: 15 px, over 13\n"},
-        {"quiet", {"-q", "--text", "AB A\nBB", "--max", "10"}, "main.fnt", 4, "", "text:1: 13 px, over 10\n"},
+        // A 2 wide, advance 3; B 3 wide, advance 4; space advance 3. A line
+        // is as wide as its ink: "AB A" draws its last A at 10-11.
+        {"fits to its ink", {"--text", "AB A\nBB", "--max", "12"}, "main.fnt", 0, "1: 12 px\n2: 7 px\n", ""},
+        {"no limit", {"--text", "AB A\nBB"}, "main.fnt", 0, "1: 12 px\n2: 7 px\n", ""},
+        {"one line over", {"--text", "AB A\nBB", "--max", "11"}, "main.fnt", 4, "1: 12 px\n2: 7 px\n",
+         "text:1: 12 px, over 11\n"},
+        {"trailing spaces add nothing", {"--text", "BB   ", "--max", "7"}, "main.fnt", 0, "1: 7 px\n", ""},
+        {"italic is 2 wider", {"--italic", "--text", "AB A\nBB", "--max", "13"}, "main.fnt", 4, "1: 14 px\n2: 9 px\n",
+         "text:1: 14 px, over 13\n"},
+        {"quiet", {"-q", "--text", "AB A\nBB", "--max", "10"}, "main.fnt", 4, "", "text:1: 12 px, over 10\n"},
         {"quiet, nothing wrong", {"--text", "AB", "-q"}, "main.fnt", 0, "", ""},
-        // Missing characters advance 5; columns count characters, not bytes.
-        {"missing characters", {"--text", "A\xC3\xA9Z"}, "main.fnt", 4, "1: 13 px\n",
+        // Missing characters draw 4 columns and advance 5; columns count
+        // characters, not bytes.
+        {"missing characters", {"--text", "A\xC3\xA9Z"}, "main.fnt", 4, "1: 12 px\n",
          "text:1:2: '\xC3\xA9' is not in the map\ntext:1:3: 'Z' is not in the map\n"},
-        {"backslash n is no newline", {"--text", "A\\nB"}, "main.fnt", 4, "1: 17 px\n",
+        {"backslash n is no newline", {"--text", "A\\nB"}, "main.fnt", 4, "1: 16 px\n",
          "text:1:2: '\\' is not in the map\ntext:1:3: 'n' is not in the map\n"},
         {"empty text", {"--text", ""}, "main.fnt", 0, "1: 0 px\n", ""},
-        {"text file, CR LF", {"--text-file", Path("script.txt"), "--max", "10"}, "main.fnt", 4, "1: 7 px\n2: 11 px\n",
-         script + ":2: 11 px, over 10\n"},
-        {"kerning", {"--text", "AB"}, "kerned.fnt", 0, "1: 6 px\n", ""},
+        {"text file, CR LF", {"--text-file", Path("script.txt"), "--max", "9"}, "main.fnt", 4, "1: 6 px\n2: 10 px\n",
+         script + ":2: 10 px, over 9\n"},
+        {"kerning", {"--text", "AB"}, "kerned.fnt", 0, "1: 5 px\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -443,7 +451,7 @@ TEST_F(TextCommandTest, TextArgumentsThatAreNotUtf8AreRefused)
         {{"measure", rom, map, "--text=\xC3"}, 2, "", "quillfont: --text is not valid UTF-8\n"},
         {{"glyphs", rom, "--set", "main", "--chars", "A\xFF", "-o", Std(Path("x.fnt"))}, 2, "",
          "quillfont: --chars is not valid UTF-8\n"},
-        {{"measure", rom, map, "--text", "A\xC3\xA9"}, 4, "1: 8 px\n", "text:1:2: '\xC3\xA9' is not in the map\n"},
+        {{"measure", rom, map, "--text", "A\xC3\xA9"}, 4, "1: 7 px\n", "text:1:2: '\xC3\xA9' is not in the map\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args.back());
@@ -458,6 +466,135 @@ TEST_F(TextCommandTest, TextArgumentsThatAreNotUtf8AreRefused)
         EXPECT_EQ(err.str(), c.Err);
     }
     EXPECT_FALSE(QFile::exists(Path("x.fnt")));
+}
+
+} // namespace
+
+namespace {
+
+// quillfont in this process, as a script's shell starts it.
+TRun RunHere(const QStringList& args)
+{
+    std::ostringstream out, err;
+    TRun run;
+    run.Status = RunQuillfont(args, out, err);
+    run.Out = out.str();
+    run.Err = err.str();
+    return run;
+}
+
+// Every map of the table read as measure reads it: the accepted measure 'A'
+// (2 columns of ink), the refused are status 2 with the file, the line and
+// the reason, and no message is cut short or carries a raw control byte.
+TEST_F(TextCommandTest, MapFilesFromOtherToolsAreReadOrRefusedForWhatTheyAre)
+{
+    for (const mapcases::TMapFileCase& c : mapcases::MapFileCases()) {
+        SCOPED_TRACE(c.Name);
+        WriteText("case.fnt", c.Bytes);
+        const std::string file = Std(Path("case.fnt"));
+        const TRun run = RunHere({"measure", Path("game.rom"), Path("case.fnt"), "--text", "A"});
+        if (c.Accepted) {
+            EXPECT_EQ(run.Status, 0) << run.Err;
+            EXPECT_EQ(run.Out, "1: 2 px\n");
+            EXPECT_EQ(run.Err, "");
+            continue;
+        }
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, "");
+        const std::string where = c.Line > 0 ? file + ":" + std::to_string(c.Line) : file;
+        EXPECT_EQ(run.Err, "quillfont: " + where + ": " + c.Message + "\n");
+    }
+}
+
+// A map and a text given as the shell's "<(...)": pipes, read to their end.
+TEST_F(TextCommandTest, AMapAndATextThroughPipesAreReadWhole)
+{
+    MakeMainMap();
+    // More than one pipe buffer of text, so that a read that stops early shows.
+    std::string script;
+    for (int i = 0; i < 20000; ++i)
+        script += i % 2 ? "AB\n" : "BA\n";
+    WriteText("script.txt", script);
+    QProcess shell;
+    shell.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral("\"$0\" -q measure \"$1\" <(cat \"$2\") --text-file <(cat \"$3\") "
+                                                      "--max 5; echo \"status $?\""),
+                 QStringLiteral(QUILLFONT_EXE), Path("game.rom"), Path("main.fnt"), Path("script.txt")});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    const std::string out = shell.readAllStandardOutput().toStdString();
+    const std::string err = shell.readAllStandardError().toStdString();
+    // "BA" is 6 wide (B at 0-2, A from 4), "AB" 6: every line over 5, the
+    // last one line 20000.
+    EXPECT_EQ(out, "status 4\n") << err.substr(0, 400);
+    EXPECT_NE(err.find(":20000: 6 px, over 5\n"), std::string::npos) << err.substr(err.size() - 200);
+    EXPECT_EQ(err.find(":20001:"), std::string::npos);
+}
+
+TEST_F(TextCommandTest, RenderRefusesAPictureTooLargeBeforeMakingIt)
+{
+    // A advances 1024: 9 As at scale 8 end at (8 x 1024 + 2) x 8 columns.
+    WriteText("wide.fnt", mapcases::GoodMap("common lineHeight=1024\n", mapcases::CharA({{"xadvance", "1024"}})));
+    WriteText("lines.txt", "AAAAAAA\nA\nA\nA\nA\nA\nA\nA\nA\n");
+    const struct {
+        const char* Name;
+        QStringList Args;
+        std::string Err;
+    } cases[] = {
+        {"too wide", {"--text", "AAAAAAAAA", "--scale", "8"},
+         "quillfont: text:1: the picture would be 65552 x 56 pixels, more than 65535 pixels wide\n"},
+        // Line 1 is 6146 x 7 (x 8); line 2 brings the height to 1031 rows.
+        {"too many pixels", {"--text-file", Path("lines.txt"), "--scale", "8"},
+         "quillfont: " + Std(Path("lines.txt")) + ":2: the picture would be 49168 x 65592 pixels, more than 67108864 "
+                                                   "pixels (64 megapixels)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRun run = RunHere(QStringList{"render", Path("game.rom"), Path("wide.fnt")} + c.Args
+                                 + QStringList{"-o", Path("out.png")});
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, c.Err);
+        EXPECT_FALSE(QFile::exists(Path("out.png")));
+    }
+    // One column less fits, and is drawn whole: the last A's ink ends the
+    // picture.
+    const TRun fits = RunHere({"render", Path("game.rom"), Path("wide.fnt"), "--text", "AAAAAAAAA", "-o",
+                               Path("out.png")});
+    ASSERT_EQ(fits.Status, 0) << fits.Err;
+    const QImage picture = QImage(Path("out.png")).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(picture.width(), 8 * 1024 + 2);
+    EXPECT_EQ(picture.pixel(8 * 1024 + 1, 1), qRgb(0, 0, 0));   // A's second column, row 1
+}
+
+// Text typed decomposed ("E" and U+0301) is measured and drawn as typed
+// composed; a column in a message counts the characters as given.
+TEST_F(TextCommandTest, ADecomposedLetterIsMeasuredAndRenderedAsItsComposedForm)
+{
+    // É is drawn by B's columns (10-12), advance 4.
+    WriteText("e.fnt", mapcases::GoodMap(mapcases::Common, mapcases::CharA())
+                           + "char id=201 x=10 y=0 width=3 height=7 xoffset=0 yoffset=0 xadvance=4 page=0 chnl=15\n");
+    const std::string composed = "A\xC3\x89";        // A É
+    const std::string decomposed = "AE\xCC\x81";     // A E U+0301
+    for (const std::string& text : {composed, decomposed}) {
+        SCOPED_TRACE(text == composed ? "composed" : "decomposed");
+        WriteText("t.txt", text + "\n");
+        const TRun measure = RunHere({"measure", Path("game.rom"), Path("e.fnt"), "--text-file", Path("t.txt")});
+        EXPECT_EQ(measure.Status, 0) << measure.Err;
+        EXPECT_EQ(measure.Out, "1: 6 px\n");
+        const TRun render = RunHere({"render", Path("game.rom"), Path("e.fnt"), "--text", QString::fromStdString(text),
+                                     "-o", Path("e.png")});
+        EXPECT_EQ(render.Status, 0) << render.Err;
+        ExpectPicture(QImage(Path("e.png")).convertToFormat(QImage::Format_ARGB32),
+                      {"#..+++", "##.+.+", ".#.+++", "#.....", "##.+.+", ".#.+++", "#....+"}, MainBack);
+    }
+    // Missing: e and U+0323 compose to U+1EB9 (column 3 of the text as
+    // given); U+0301, which composes with nothing, stays at column 5; 'Z' is
+    // at column 6.
+    const TRun missing = RunHere({"measure", Path("game.rom"), Path("e.fnt"), "--text",
+                                  QString::fromUtf8("AAe\xCC\xA3\xCC\x81Z")});
+    EXPECT_EQ(missing.Status, 4);
+    EXPECT_EQ(missing.Err, "text:1:3: '\xE1\xBA\xB9' is not in the map\ntext:1:5: '\xCC\x81' is not in the map\n"
+                           "text:1:6: 'Z' is not in the map\n");
 }
 
 } // namespace

@@ -599,8 +599,8 @@ TEST_F(WritePatchTest, APatchBaseOfAnotherReleaseOrNoRomIsRefused)
         const char* Text;
     };
     const TCase cases[] = {
-        {"g.rom", "Cannot make a patch against \"g.rom\": it is release 472D3431333220, and the open ROM is release "
-                  "4D4B2D31353639."},
+        {"g.rom", "Cannot make a patch against \"g.rom\": it is release G, serial \"G-4132\", and the open "
+                  "ROM is release MK, serial \"MK-1569\"."},
         {"junk.bin", "Cannot make a patch against \"junk.bin\": it is no ROM image of a known release (400 bytes, "
                      "serial 41414141414141 (\"AAAAAAA\"))."},
     };

@@ -77,15 +77,23 @@ TEST(GlyphMapWrite, RoundTripKeepsTheMapAndThePagePictureHasTheFontsExactPixels)
     EXPECT_NE(ReadText(mapPath).find("kernings count=1\nkerning first=97 second=233 amount=-2\n"),
               std::string::npos);
 
+    // Every colour exact; Yellow's background (code C) with alpha 0, every
+    // other colour (Main's background, code F, included) opaque.
     QImage page(dir.filePath("y.font.png"));
     ASSERT_FALSE(page.isNull());
+    page = page.convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(page.width(), 368);
     ASSERT_EQ(page.height(), 7);
-    int differing = 0;
+    int differing = 0, transparent = 0;
     for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 368; ++x)
-            differing += page.pixel(x, y) != font.Pixel(x, y);
+        for (int x = 0; x < 368; ++x) {
+            const QRgb pixel = page.pixel(x, y);
+            const bool background = (font.Pixel(x, y) & 0xFFFFFF) == (GetColor(12) & 0xFFFFFF);
+            differing += (pixel & 0xFFFFFF) != (font.Pixel(x, y) & 0xFFFFFF) || qAlpha(pixel) != (background ? 0 : 255);
+            transparent += qAlpha(pixel) == 0;
+        }
     EXPECT_EQ(differing, 0);
+    EXPECT_EQ(transparent, 368 * 7 - 16);   // 15 codes and column 367
 }
 
 TEST(GlyphMapWrite, AMapWithoutKerningsHasNoKerningsLine)
@@ -174,7 +182,7 @@ TEST(GlyphMapRead, ToleratesCrlfUnknownTagsAndKeysAndAnyOrder)
                               "   \r\n"
                               "frobnicate this=that\r\n"
                               "metadata\r\n"
-                              "common base=7 lineHeight=11 scaleW=1\r\n"
+                              "common base=7 lineHeight=11 scaleW=368\r\n"
                               "info size=7 face=\"yELLOW\" charset=\"\"\r\n"
                               "char id=66 x=365 width=3 xadvance=4 xoffset=-2\r\n"
                               "kerning first=65 second=66 amount=5\r\n";
@@ -188,11 +196,17 @@ TEST(GlyphMapRead, ToleratesCrlfUnknownTagsAndKeysAndAnyOrder)
     EXPECT_EQ(map.Kerning(U'B', U'A'), 0);
 }
 
-TEST(GlyphMapRead, LineHeightDefaultsToEightAndIsAtLeastSeven)
+TEST(GlyphMapRead, LineHeightDefaultsToEightAndTakesSevenTo1024)
 {
     EXPECT_EQ(ParseGlyphMap("info face=main\n", "a").LineHeight(), 8);
-    EXPECT_EQ(ParseGlyphMap("info face=main\ncommon lineHeight=5\n", "a").LineHeight(), 7);
-    EXPECT_EQ(ParseGlyphMap("info face=main\ncommon lineHeight=-3\n", "a").LineHeight(), 7);
+    EXPECT_EQ(ParseGlyphMap("info face=main\ncommon lineHeight=7\n", "a").LineHeight(), 7);
+    EXPECT_EQ(ParseGlyphMap("info face=main\ncommon lineHeight=1024\n", "a").LineHeight(), 1024);
+    // In memory a value outside is brought to the nearer bound.
+    TGlyphMap map;
+    map.SetLineHeight(5);
+    EXPECT_EQ(map.LineHeight(), 7);
+    map.SetLineHeight(1 << 30);
+    EXPECT_EQ(map.LineHeight(), 1024);
     const TGlyphMap main = ParseGlyphMap("info face=\"MAIN\"\nchar id=1114111 x=390 width=2 xadvance=0\n", "a");
     EXPECT_EQ(main.Set(), FontSet::Main);
     EXPECT_TRUE(main.Contains(0x10FFFF));

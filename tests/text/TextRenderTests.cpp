@@ -16,6 +16,8 @@ namespace {
 //   A  columns 10-11, advance 3
 //   B  columns 20-22, advance 2: the next character overlaps its last column
 //   C  column 30, drawn one column right of the pen (xoffset 1), advance 2
+//   D  columns 10-11 (A's pixels), drawn two right of the pen, advance 1:
+//      its ink ends 3 columns past its advance
 // and a space; kerning A A = -1.
 const TRows GlyphA = {"#.", ".#", "##", "#.", ".#", "##", "#."};
 const TRows GlyphB = {"ooo", "o..", "o.o", "..o", "ooo", "o..", "..o"};
@@ -35,6 +37,7 @@ TGlyphMap Map()
     map.SetGlyph({U'A', 10, 2, 3, 0});
     map.SetGlyph({U'B', 20, 3, 2, 0});
     map.SetGlyph({U'C', 30, 1, 2, 1});
+    map.SetGlyph({U'D', 10, 2, 1, 2});
     map.SetGlyph({U' ', 7, 0, 3, 0});
     map.SetKerning(U'A', U'A', -1);
     return map;
@@ -43,7 +46,7 @@ TGlyphMap Map()
 struct TLineCase {
     const char* Why;
     std::u32string Text;
-    int Width;        // measured
+    int Width;        // measured: the right edge of the ink
     TRows Rows;       // rendered, upright, scale 1
 };
 
@@ -61,65 +64,85 @@ TEST_P(RenderLineCase, MeasuresAndDrawsTheHandWorkedRows)
 INSTANTIATE_TEST_SUITE_P(
     Table, RenderLineCase,
     testing::Values(
-        // A at 0-1, pen 3; B at 3-5, pen 5: B's pixels reach one past the pen.
-        TLineCase{"picture wider than the pen",
+        // A at 0-1, pen 3; B at 3-5, pen 5: B's pixels reach one past the pen,
+        // and the width is where they end.
+        TLineCase{"ink past the pen",
                   U"AB",
-                  5,
+                  6,
                   {"#..ooo", ".#.o..", "##.o.o", "#....o", ".#.ooo", "##.o..", "#....o"}},
+        // A at 0-1, pen 3: the gap after the last glyph is not the line's.
+        TLineCase{"a gap after the last glyph", U"A", 2, GlyphA},
+        TLineCase{"trailing spaces", U"A  ", 2, GlyphA},
         // B at 0-2, pen 2; A at 2-3 over B's last column: A's ink replaces B's,
         // A's background leaves B's pixel (row 4).
         TLineCase{"advance smaller than the width",
                   U"BA",
-                  5,
-                  {"oo#..", "o..#.", "o.##.", "..#..", "ooo#.", "o.##.", "..#.."}},
+                  4,
+                  {"oo#.", "o..#", "o.##", "..#.", "ooo#", "o.##", "..#."}},
         // A at 0-1, pen 3, kerning -1: A at 2-3, pen 5.
-        TLineCase{"kerning", U"AA", 5, {"#.#..", ".#.#.", "####.", "#.#..", ".#.#.", "####.", "#.#.."}},
+        TLineCase{"kerning", U"AA", 4, {"#.#.", ".#.#", "####", "#.#.", ".#.#", "####", "#.#."}},
         // A 0-1, pen 3; 'x' missing: 3-6 placeholder, pen 8; A at 8-9, pen 11.
         TLineCase{"a missing character",
                   U"AxA",
-                  11,
-                  {"#..MMMM.#..", ".#.MMMM..#.", "##.MMMM.##.", "#..MMMM.#..", ".#.MMMM..#.", "##.MMMM.##.",
-                   "#..MMMM.#.."}},
+                  10,
+                  {"#..MMMM.#.", ".#.MMMM..#", "##.MMMM.##", "#..MMMM.#.", ".#.MMMM..#", "##.MMMM.##",
+                   "#..MMMM.#."}},
+        TLineCase{"a placeholder last", U"A x", 10,
+                  {"#.....MMMM", ".#....MMMM", "##....MMMM", "#.....MMMM", ".#....MMMM", "##....MMMM",
+                   "#.....MMMM"}},
         // C drawn at pen + 1.
         TLineCase{"xoffset", U"CC", 4, {".#.#", ".#.#", ".#.#", ".#.#", ".#.#", ".#.#", ".#.#"}},
-        TLineCase{"spaces only", U"  ", 6, {"......", "......", "......", "......", "......", "......", "......"}},
+        // D at pen 0 is drawn at 2-3, its pen ends at 1; the second D is
+        // drawn at 3-4, over the first's last column: 5 wide, nothing cut.
+        TLineCase{"xoffset past the advance", U"DD", 5,
+                  {"..##.", "...##", "..###", "..##.", "...##", "..###", "..##."}},
+        TLineCase{"spaces only", U"  ", 0, {".", ".", ".", ".", ".", ".", "."}},
         TLineCase{"an empty line is one column", U"", 0, {".", ".", ".", ".", ".", ".", "."}}));
 
 TEST(MeasureLine, ReportsMissingCharactersWithTheirColumns)
 {
+    // Pens 0, 3, 8, 10, 15: the last placeholder's ink ends at 15 + 4.
     const TLineMeasure m = MeasureLine(Map(), U"AéB€€");
-    EXPECT_EQ(m.Width, 3 + 5 + 2 + 5 + 5);
+    EXPECT_EQ(m.Width, 3 + 5 + 2 + 5 + 4);
     EXPECT_EQ(m.Missing, (std::vector<TMissingChar>{{2, U'é'}, {4, U'€'}, {5, U'€'}}));
-    EXPECT_EQ(MeasureLine(Map(), U"AéB", true).Width, 10 + 2);
+    // B's ink ends at 8 + 3; italic adds 2.
+    EXPECT_EQ(MeasureLine(Map(), U"AéB", true).Width, 11 + 2);
     EXPECT_TRUE(MeasureLine(Map(), U"AB").Missing.empty());
 }
 
-TEST(RenderLine, APenPulledLeftOfZeroDropsPixelsAndMeasuresZero)
+TEST(RenderLine, APenPulledLeftOfZeroDropsPixelsAndTheInkLeftMeasures)
 {
     // Kerning A B = -10: B is drawn at -7 .. -5 (dropped), the pen ends at -5;
-    // C after it is drawn at -4 (dropped), the pen ends at -3.
+    // C after it is drawn at -4 (dropped), the pen ends at -3. A's ink ends
+    // at 2.
     TGlyphMap map = Map();
     map.SetKerning(U'A', U'B', -10);
-    EXPECT_EQ(MeasureLine(map, U"ABC").Width, 0);
-    EXPECT_EQ(MeasureLine(map, U"ABC", true).Width, 2);
+    EXPECT_EQ(MeasureLine(map, U"ABC").Width, 2);
+    EXPECT_EQ(MeasureLine(map, U"ABC", true).Width, 4);
     EXPECT_EQ(RowsOf(RenderLine(map, Font(), U"ABC"), FontSet::Main), GlyphA);
     // With kerning B x = +3 the placeholder of 'x' covers columns -2 .. 1:
-    // 0 and 1 over A; the pen ends at 3.
+    // 0 and 1 over A.
     map.SetKerning(U'B', U'x', 3);
     EXPECT_EQ(RowsOf(RenderLine(map, Font(), U"ABx"), FontSet::Main),
-              (TRows{"MM.", "MM.", "MM.", "MM.", "MM.", "MM.", "MM."}));
-    EXPECT_EQ(MeasureLine(map, U"ABx").Width, 3);
+              (TRows{"MM", "MM", "MM", "MM", "MM", "MM", "MM"}));
+    EXPECT_EQ(MeasureLine(map, U"ABx").Width, 2);
+    // Nothing right of column 0: a line that draws nothing, italic or not.
+    map.SetKerning(U' ', U'B', -10);
+    EXPECT_EQ(MeasureLine(map, U" B").Width, 0);
+    EXPECT_EQ(MeasureLine(map, U" B", true).Width, 0);
 }
 
 TEST(RenderLine, ItalicShearsRowsByTheGamesTable)
 {
-    // A's picture is 3 wide; italic is 5: rows 0-1 right by 2, 2-3 by 1.
+    // A's ink is 2 wide; italic is 4: rows 0-1 right by 2, 2-3 by 1.
     EXPECT_EQ(RowsOf(RenderLine(Map(), Font(), U"A", {.Italic = true}), FontSet::Main),
-              (TRows{"..#..", "...#.", ".##..", ".#...", ".#...", "##...", "#...."}));
-    EXPECT_EQ(MeasureLine(Map(), U"A", true).Width, 5);
-    // The extra columns belong to the line's width even with nothing drawn.
+              (TRows{"..#.", "...#", ".##.", ".#..", ".#..", "##..", "#..."}));
+    EXPECT_EQ(MeasureLine(Map(), U"A", true).Width, 4);
+    EXPECT_EQ(MeasureLine(Map(), U"A  ", true).Width, 4);
+    // A line that draws nothing gains nothing.
+    EXPECT_EQ(MeasureLine(Map(), U"  ", true).Width, 0);
     EXPECT_EQ(RowsOf(RenderLine(Map(), Font(), U"", {.Italic = true}), FontSet::Main),
-              (TRows{"...", "...", "...", "...", "...", "...", "..."}));
+              (TRows{".", ".", ".", ".", ".", ".", "."}));
 }
 
 TEST(RenderLine, YellowDrawsMainsBackgroundColourAndFillsWithItsOwn)
@@ -129,8 +152,8 @@ TEST(RenderLine, YellowDrawsMainsBackgroundColourAndFillsWithItsOwn)
     TGlyphMap map(FontSet::Yellow);
     map.SetGlyph({U'y', 50, 2, 3, 0});
     const TBitmap32 picture = RenderLine(map, font, U"y");
-    EXPECT_EQ(RowsOf(picture, FontSet::Yellow), (TRows{"F#.", "...", "...", "...", "...", "...", "#F."}));
-    EXPECT_EQ(picture.Pixel(2, 3), GetColor(12));
+    EXPECT_EQ(RowsOf(picture, FontSet::Yellow), (TRows{"F#", "..", "..", "..", "..", "..", "#F"}));
+    EXPECT_EQ(picture.Pixel(1, 3), GetColor(12));
 }
 
 TEST(RenderLines, StacksLinesAtTheLineHeight)
@@ -174,8 +197,8 @@ TEST(RenderLines, ScaleMakesEachPixelASquare)
     EXPECT_EQ(RowsOf(picture, FontSet::Main), expected);
 
     const TRows a2 = RowsOf(RenderLine(Map(), Font(), U"A", {.Scale = 2}), FontSet::Main);
-    EXPECT_EQ(a2, (TRows{"##....", "##....", "..##..", "..##..", "####..", "####..", "##....", "##....", "..##..",
-                         "..##..", "####..", "####..", "##....", "##...."}));
+    EXPECT_EQ(a2, (TRows{"##..", "##..", "..##", "..##", "####", "####", "##..", "##..", "..##", "..##", "####",
+                         "####", "##..", "##.."}));
 
     const TBitmap32 big = RenderLines(Map(), Font(), {U"AB", U"A"}, {.Italic = true, .Scale = 8});
     EXPECT_EQ(big.Width(), 8 * 8);
@@ -230,6 +253,94 @@ TEST(SplitLines, InvalidUtf8NamesTheFileAndLine)
             EXPECT_EQ(std::string(e.what()), "dir/t.txt:" + std::to_string(line) + ": invalid UTF-8");
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The map's bounds at their extremes over a long line: the pen passes
+// 2^31 and falls below -2^31, and every width is exact (the sanitizer build
+// runs this too, and reports any overflow).
+TEST(TextRenderExtremes, TheBoundsOverALongLineMeasureExactlyAndAreRefusedAsAPicture)
+{
+    TGlyphMap map(FontSet::Main);
+    map.SetGlyph({U'A', 10, 2, MaxXAdvance, MaxXOffset});
+    map.SetGlyph({U'B', 20, 3, 0, MinXOffset});
+    map.SetKerning(U'B', U'B', MinKerningAmount);
+    map.SetLineHeight(MaxLineHeight);
+
+    const std::size_t n = (std::size_t(1) << 21) + 1;
+    // The last A at pen (n - 1) x 1024, drawn 1024 on, 2 wide.
+    const std::u32string as(n, U'A');
+    const std::int64_t right = std::int64_t(n - 1) * 1024 + 1024 + 2;
+    EXPECT_EQ(MeasureLine(map, as).Width, right);
+    EXPECT_GT(right, std::int64_t(INT32_MAX));
+    EXPECT_EQ(MeasureLine(map, as, true).Width, right + 2);
+    const auto tooLarge = PictureTooLarge(map, {U"A", as}, {.Scale = MaxScale});
+    ASSERT_TRUE(tooLarge);
+    EXPECT_EQ(tooLarge->Line, 1u);
+    EXPECT_EQ(tooLarge->Width, right * MaxScale);
+    EXPECT_EQ(tooLarge->Height, (1024 + 7) * MaxScale);
+    EXPECT_THROW(RenderLines(map, Font(), {as}), EInputError);
+
+    // Each B pulls the pen back 1024: it ends near -2^31; all ink is left
+    // of column 0.
+    const std::u32string bs(n, U'B');
+    EXPECT_EQ(MeasureLine(map, bs).Width, 0);
+    EXPECT_EQ(MeasureLine(map, bs + U"A").Width, 0);   // A drawn at -(n - 1) x 1024 + 1024
+    EXPECT_EQ(RowsOf(RenderLine(map, Font(), bs), FontSet::Main), (TRows(7, ".")));
+
+    // What a map refuses in memory too.
+    EXPECT_THROW(map.SetGlyph({U'C', 10, 2, MaxXAdvance + 1, 0}), EInputError);
+    EXPECT_THROW(map.SetGlyph({U'C', 10, 2, 0, MinXOffset - 1}), EInputError);
+    EXPECT_THROW(map.SetKerning(U'A', U'B', MaxKerningAmount + 1), EInputError);
+}
+
+// The Text Preview's calls: a decomposed É finds the glyph of É, and a
+// missing character keeps the column of the text as given.
+TEST(TextRenderComposed, ADecomposedLetterDrawsAsItsComposedForm)
+{
+    TGlyphMap map = Map();
+    map.SetGlyph({U'É', 20, 3, 2, 0});   // B's pixels
+    const std::u32string composed = U"AÉ";
+    const std::u32string decomposed = U"AE\u0301";
+    EXPECT_EQ(ComposedLine(decomposed), composed);
+    EXPECT_EQ(MeasureLine(map, decomposed).Width, MeasureLine(map, composed).Width);
+    EXPECT_TRUE(MeasureLine(map, decomposed).Missing.empty());
+    EXPECT_EQ(RenderLine(map, Font(), decomposed), RenderLine(map, Font(), composed));
+    EXPECT_EQ(MeasureLine(map, U"E\u0301xA\u030Ax").Missing,
+              (std::vector<TMissingChar>{{3, U'x'}, {4, U'Å'}, {6, U'x'}}));
+}
+
+} // namespace
+
+namespace {
+
+// The measurer of scripts gives MeasureLine's widths and missing characters,
+// with and without kernings, for ids below and above 256.
+TEST(LineMeasurer, MeasuresEveryLineAsMeasureLineDoes)
+{
+    TGlyphMap plain(FontSet::Main);
+    plain.SetGlyph({U'A', 10, 2, 3, 0});
+    plain.SetGlyph({U'D', 10, 2, 1, 2});
+    plain.SetGlyph({U' ', 7, 0, 3, 0});
+    plain.SetGlyph({U'€', 20, 3, 4, -1});
+    plain.SetGlyph({U'É', 20, 3, 2, 0});
+    const std::vector<std::u32string> lines = {U"", U"A", U"A  ", U"DD", U"AxA", U"€A€", U"E\u0301Z", U"  ", U"😀A"};
+    for (const TGlyphMap& map : {plain, Map()}) {
+        const TLineMeasurer measurer(map);
+        for (const std::u32string& line : lines)
+            for (bool italic : {false, true}) {
+                const TLineMeasure expected = MeasureLine(map, line, italic);
+                const TLineMeasure measured = measurer.Measure(line, italic);
+                EXPECT_EQ(measured.Width, expected.Width) << EncodeUtf8(line) << " italic " << italic;
+                EXPECT_EQ(measured.Missing, expected.Missing) << EncodeUtf8(line);
+            }
+    }
+    // Hand-worked: € drawn at pen - 1 (columns 2 to 4 after A), the second at
+    // 6 to 8.
+    EXPECT_EQ(TLineMeasurer(plain).Measure(U"A€€").Width, 3 + 4 - 1 + 3);
 }
 
 } // namespace
