@@ -434,8 +434,8 @@ TRecoveredImage RecoverImage(const TRecoveryCopy& copy, const TFontData& data)
         // Recognised, but too short for its sets.
     }
     if (!recognised)
-        throw EInputError("The recovery copy's patch does not make a ROM image of release " + data.RomSerial()
-                          + ".");
+        throw EInputError("The recovery copy's patch does not make a ROM image of "
+                          + (data.Release() ? ReleaseText(*data.Release()) : std::string("the ROM's release")) + ".");
     for (FontSet set : AllFontSets)
         recovered.Sets[std::size_t(set)] = image.FontBitmap(set);
     for (const TKeptPixel& p : copy.KeptPixels) {

@@ -640,9 +640,9 @@ TEST_F(RecoveryImage, APatchThatDoesNotMakeARomOfTheReleaseIsRefused)
         const char* Text;
     } cases[] = {
         {"release G's serial", [&] { Bytes b = rom; std::copy_n(MakeRom(ReleaseG(), 400, 1).begin() + 387, 7, b.begin() + 387); return b; }(),
-         "The recovery copy's patch does not make a ROM image of release 4D4B2D31353639."},
+         "The recovery copy's patch does not make a ROM image of release MK, serial \"MK-1569\"."},
         {"cut before the fonts", Bytes(rom.begin(), rom.begin() + 1000),
-         "The recovery copy's patch does not make a ROM image of release 4D4B2D31353639."},
+         "The recovery copy's patch does not make a ROM image of release MK, serial \"MK-1569\"."},
     };
     for (const auto& c : cases) {
         TRecoveryCopy copy;
