@@ -134,22 +134,20 @@ def table(bench, procs, repetitions):
                 "paint_cpu_ms", "ms", 1, 1.25)
     process_row("3. Resident memory at the first paint, 4 MiB ROM open (VmRSS)", "editor", "baseline",
                 "rss_kb", "MiB", 1024, 1.25)
-    c = procs["cli"]
-    label = "4. quillfont export of a 4 MiB ROM, output on tmpfs (CPU time, spawn to exit)"
-    if c is not None:
-        m, b = c["quillfont"]["cpu_ms"], c["baseline"]["cpu_ms"]
-        lo, q1, med, q3, hi = c["spread"]["quillfont/baseline/cpu_ms"]
-        rows.append((label, "%.1f ms" % m, "%.1f ms" % b, m / b, (q1, q3), 1.3))
-    else:
-        rows.append((label, "not built", "", None, None, 1.3))
-    t = procs.get("text")
-    label = "6. quillfont measure of a 10,000-line script against quillfont -q info, same ROM (CPU time)"
-    if t is not None:
-        m, b = t["measure"]["cpu_ms"], t["info"]["cpu_ms"]
-        lo, q1, med, q3, hi = t["spread"]["measure/info/cpu_ms"]
-        rows.append((label, "%.1f ms" % m, "%.1f ms" % b, m / b, (q1, q3), 1.3))
-    else:
-        rows.append((label, "not built", "", None, None, 1.3))
+    def command_row(label, part, name, base, limit):
+        """A command line target: CPU time of `name` against `base`."""
+        c = procs.get(part)
+        if c is None:
+            rows.append((label, "not built", "", None, None, limit))
+            return
+        m, b = c[name]["cpu_ms"], c[base]["cpu_ms"]
+        lo, q1, med, q3, hi = c["spread"]["%s/%s/cpu_ms" % (name, base)]
+        rows.append((label, "%.1f ms" % m, "%.1f ms" % b, m / b, (q1, q3), limit))
+
+    command_row("4. quillfont export of a 4 MiB ROM, output on tmpfs (CPU time, spawn to exit)",
+                "cli", "quillfont", "baseline", 1.3)
+    command_row("6. quillfont measure of a 10,000-line script against quillfont -q info, same ROM (CPU time)",
+                "text", "measure", "info", 1.3)
     # For information: the open with its paint, the same start-up in wall
     # time, and the start without a ROM.
     rows += info_rows

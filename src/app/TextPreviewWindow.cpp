@@ -328,15 +328,19 @@ void TTextPreviewWindow::Refresh()
         control->setEnabled(editing);
     const FontSet set = Set();
     const TGlyphMap* map = editing ? session_.Map(set) : nullptr;
-    if (!map) {
-        notice_->setText(editing ? QStringLiteral("No glyph map for %1: Font > Glyph Map… detects one.")
-                                       .arg(QString::fromLatin1(FontSetLayout(set).Name))
-                                 : QStringLiteral("No ROM is open."));
+    // Nothing to draw: the notice says why, the lines go.
+    const auto showNotice = [this](const QString& text) {
+        notice_->setText(text);
         notice_->show();
         missing_->clear();
         lines_.clear();
         columns_.clear();
         picture_->Clear();
+    };
+    if (!map) {
+        showNotice(editing ? QStringLiteral("No glyph map for %1: Font > Glyph Map… detects one.")
+                                 .arg(QString::fromLatin1(FontSetLayout(set).Name))
+                           : QStringLiteral("No ROM is open."));
         return;
     }
     notice_->hide();
@@ -347,12 +351,7 @@ void TTextPreviewWindow::Refresh()
     // A picture the library would refuse (a very long line at a large
     // scale) is said instead of drawn; the widths of one it draws fit an int.
     if (const auto tooLarge = PictureTooLarge(*map, lines_, TRenderOptions{italic, scale})) {
-        notice_->setText(QStringLiteral("Line %1: %2.").arg(tooLarge->Line + 1).arg(QString::fromStdString(tooLarge->Text())));
-        notice_->show();
-        missing_->clear();
-        lines_.clear();
-        columns_.clear();
-        picture_->Clear();
+        showNotice(QStringLiteral("Line %1: %2.").arg(tooLarge->Line + 1).arg(QString::fromStdString(tooLarge->Text())));
         return;
     }
 
