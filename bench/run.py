@@ -186,6 +186,7 @@ def table(bench, procs, repetitions):
         f = s[name]
         details.append("| %s | %.1f | %.1f | %.1f | %.1f | %.1f |" % (label, f["first_paint_ms"], f["paint_cpu_ms"],
                                                                       f["wall_ms"], f["cpu_ms"], f["rss_kb"] / 1024))
+    c = procs.get("cli")
     if c is not None:
         details += ["", "Command line (median of %d rounds; Qt libraries of both: %s):"
                     % (procs["runs"] * 2, ", ".join(c["qt_libraries"])), ""]
