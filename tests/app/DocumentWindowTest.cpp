@@ -5,6 +5,7 @@
 // next open, the map table keeping the glyph being edited, and the edit box
 // following the pen at once.
 #include "AppFixture.h"
+#include "support/FileBytes.h"
 
 #include "GlyphMapWindow.h"
 #include "PaintBox32.h"
@@ -51,17 +52,6 @@ protected:
     {
         Action("TextPreview1")->trigger();
         return Form->findChild<TTextPreviewWindow*>(QStringLiteral("TextPreviewWindow"));
-    }
-    void WriteFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-    QByteArray ReadAll(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     TColor32 FontPixel(FontSet set, int column, int row) const
     {
@@ -195,7 +185,7 @@ TEST_F(DocumentWindow, AMapThatCouldNotBeReadIsReplacedOnlyWhenTheUserSaysSo)
 {
     const QString mapFile = DefaultGlyphMapPath(RomPath, FontSet::Main);
     const QByteArray damaged = "info face=\"Main\"\nchar id=65 x=7 width=-2 xadvance=3\n";
-    WriteFile(mapFile, damaged);
+    WriteFileBytes(mapFile, damaged);
     OpenGoodRom();
     ASSERT_EQ(Form->Document().Map(FontSet::Main), nullptr);
     ASSERT_TRUE(Form->Document().UnreadMap(FontSet::Main).has_value());
@@ -209,7 +199,7 @@ TEST_F(DocumentWindow, AMapThatCouldNotBeReadIsReplacedOnlyWhenTheUserSaysSo)
     PaintCell(1, 6);
     SaveRomAs(RomPath);
     EXPECT_TRUE(Dialogs->ReplaceQuestions.isEmpty());
-    EXPECT_EQ(ReadAll(mapFile), damaged);
+    EXPECT_EQ(ReadFileBytes(mapFile), damaged);
 
     // A map made for Main: Keep writes the ROM and leaves the file.
     Form->Document().SetGlyph(FontSet::Main, TGlyph{U'A', 7, 3, 4, 0});
@@ -219,7 +209,7 @@ TEST_F(DocumentWindow, AMapThatCouldNotBeReadIsReplacedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(Dialogs->ReplaceQuestions.front(),
               QStringLiteral("The glyph map %1 could not be read when the ROM was opened. Replace it?")
                   .arg(QDir::toNativeSeparators(mapFile)));
-    EXPECT_EQ(ReadAll(mapFile), damaged);
+    EXPECT_EQ(ReadFileBytes(mapFile), damaged);
     EXPECT_FALSE(Form->isWindowModified()) << "the ROM was saved";
 
     // Replace writes the map; the next open reads it.
@@ -227,7 +217,7 @@ TEST_F(DocumentWindow, AMapThatCouldNotBeReadIsReplacedOnlyWhenTheUserSaysSo)
     Dialogs->ReplaceAnswers.push_back(TReplaceAnswer::Replace);
     SaveRomAs(RomPath);
     EXPECT_EQ(Dialogs->ReplaceQuestions.size(), 2);
-    EXPECT_NE(ReadAll(mapFile), damaged);
+    EXPECT_NE(ReadFileBytes(mapFile), damaged);
     CloseRom();
     OpenGoodRom();
     ASSERT_NE(Form->Document().Map(FontSet::Main), nullptr);

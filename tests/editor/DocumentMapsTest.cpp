@@ -4,6 +4,7 @@
 #include "editor/Document.h"
 
 #include "fontdata/Errors.h"
+#include "support/FileBytes.h"
 #include "support/RomFactory.h"
 
 #include <QFile>
@@ -20,15 +21,7 @@ namespace {
 
 void WriteText(const QString& path, const char* text)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-}
-
-QByteArray FileText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    WriteFileBytes(path, QByteArray(text));
 }
 
 // A Main map with a glyph past the set's right edge (line 3), and a file
@@ -108,7 +101,7 @@ TEST_F(DocumentMapsTest, UnreadableMapIsKeptUntilASaveIsToldToReplaceIt)
     EXPECT_TRUE(doc.MapsReplacingUnreadFiles(romPath).empty());
     doc.SetGlyph(FontSet::Yellow, TGlyph{U'y', 7, 2, 3, 0});
     doc.SaveRom(romPath);
-    EXPECT_EQ(FileText(mainFile), QByteArray(kMainPastTheEdge));
+    EXPECT_EQ(ReadFileBytes(mainFile), QByteArray(kMainPastTheEdge));
     EXPECT_TRUE(QFile::exists(Beside("game.yellow.fnt")));
     ASSERT_TRUE(doc.UnreadMap(FontSet::Main));
 
@@ -121,7 +114,7 @@ TEST_F(DocumentMapsTest, UnreadableMapIsKeptUntilASaveIsToldToReplaceIt)
 
     // Keep: the ROM is written, the file stays, and the question stays.
     doc.SaveRom(romPath, {FontSet::Main});
-    EXPECT_EQ(FileText(mainFile), QByteArray(kMainPastTheEdge));
+    EXPECT_EQ(ReadFileBytes(mainFile), QByteArray(kMainPastTheEdge));
     EXPECT_FALSE(doc.Modified());
     EXPECT_EQ(doc.MapsReplacingUnreadFiles(romPath), std::vector<FontSet>{FontSet::Main});
 
@@ -138,7 +131,7 @@ TEST_F(DocumentMapsTest, SaveRomUnderANewNameWritesBothMapsThereAndTheDocumentFo
     ASSERT_EQ(doc.OpenRom(romPath), TLoadOutcome::Loaded);
     doc.SetGlyph(FontSet::Yellow, TGlyph{U'b', 10, 2, 3, 0});
     const TGlyphMap main = *doc.Map(FontSet::Main), yellow = *doc.Map(FontSet::Yellow);
-    const QByteArray mainText = FileText(Beside("game.main.fnt"));
+    const QByteArray mainText = ReadFileBytes(Beside("game.main.fnt"));
 
     const QString copy = Beside("copy.rom");
     QSignalSpy file(&doc, &TDocument::FileChanged);
@@ -154,7 +147,7 @@ TEST_F(DocumentMapsTest, SaveRomUnderANewNameWritesBothMapsThereAndTheDocumentFo
         EXPECT_TRUE(QFile::exists(PagePicturePath(path))) << name;
     }
     // The files of the ROM as opened stay as they were.
-    EXPECT_EQ(FileText(Beside("game.main.fnt")), mainText);
+    EXPECT_EQ(ReadFileBytes(Beside("game.main.fnt")), mainText);
     EXPECT_FALSE(QFile::exists(Beside("game.yellow.fnt")));
 
     // The next save without a new name goes to the same files; reopened,
