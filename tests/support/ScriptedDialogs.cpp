@@ -55,40 +55,36 @@ void TScriptedDialogs::ShowModal(QDialog* dialog)
     ModalDialogs.push_back(dialog);
 }
 
+namespace {
+// The next scripted answer to a question, which is recorded; `unasked` (and
+// a failure) when the test scripted none.
+template <class TAnswer>
+TAnswer NextAnswer(QStringList& questions, std::deque<TAnswer>& answers, const QString& text, TAnswer unasked)
+{
+    questions << text;
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return unasked;
+    }
+    const TAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+} // namespace
+
 TUnsavedAnswer TScriptedDialogs::AskUnsaved(QWidget*, const QString& text)
 {
-    UnsavedQuestions << text;
-    if (UnsavedAnswers.empty()) {
-        ADD_FAILURE() << "unexpected question: " << text.toStdString();
-        return TUnsavedAnswer::Cancel;
-    }
-    const TUnsavedAnswer answer = UnsavedAnswers.front();
-    UnsavedAnswers.pop_front();
-    return answer;
+    return NextAnswer(UnsavedQuestions, UnsavedAnswers, text, TUnsavedAnswer::Cancel);
 }
 
 TRecoveryAnswer TScriptedDialogs::AskRecovery(QWidget*, const QString& text)
 {
-    RecoveryQuestions << text;
-    if (RecoveryAnswers.empty()) {
-        ADD_FAILURE() << "unexpected recovery question: " << text.toStdString();
-        return TRecoveryAnswer::Later;
-    }
-    const TRecoveryAnswer answer = RecoveryAnswers.front();
-    RecoveryAnswers.pop_front();
-    return answer;
+    return NextAnswer(RecoveryQuestions, RecoveryAnswers, text, TRecoveryAnswer::Later);
 }
 
 TReplaceAnswer TScriptedDialogs::AskReplace(QWidget*, const QString& text)
 {
-    ReplaceQuestions << text;
-    if (ReplaceAnswers.empty()) {
-        ADD_FAILURE() << "unexpected question: " << text.toStdString();
-        return TReplaceAnswer::Keep;
-    }
-    const TReplaceAnswer answer = ReplaceAnswers.front();
-    ReplaceAnswers.pop_front();
-    return answer;
+    return NextAnswer(ReplaceQuestions, ReplaceAnswers, text, TReplaceAnswer::Keep);
 }
 
 std::optional<TDetectRequest> TScriptedDialogs::RunDetectDialog(QWidget*, FontSet, const TDetectRequest& initial)
