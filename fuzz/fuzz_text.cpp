@@ -6,8 +6,7 @@
 //   * the map the reader took is written (GlyphMapText) and read again, the
 //     same map;
 //   * every width is >= 0, every missing character's column is within its
-//     line as given, in order; TLineMeasurer measures every line as
-//     MeasureLine does;
+//     line as given, in order;
 //   * a picture refused as too large is so by the limits, one that is drawn
 //     is as wide as the widest line (at least 1) and (lines - 1) x
 //     lineHeight + 7 rows high.
@@ -65,11 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!lines.empty());
 
     std::int64_t widest = 1;
-    const TLineMeasurer measurer(map);
     for (const std::u32string& line : lines) {
         const TLineMeasure measure = MeasureLine(map, line, input.Italic);
-        const TLineMeasure fast = measurer.Measure(line, input.Italic);
-        FUZZ_CHECK(fast.Width == measure.Width && fast.Missing == measure.Missing);
         FUZZ_CHECK(measure.Width >= 0);
         widest = std::max(widest, measure.Width);
         int previous = 0;

@@ -409,7 +409,6 @@ int RunMeasure(const QString& romFile, const QString& mapFile, const TTextSource
         // that follows it, so both streams keep the lines' order on one
         // terminal.
         bool problem = false;
-        const TLineMeasurer measurer(map);
         std::string widths;
         const auto flush = [&] {
             io.Out->write(widths.data(), std::streamsize(widths.size()));
@@ -417,7 +416,7 @@ int RunMeasure(const QString& romFile, const QString& mapFile, const TTextSource
         };
         text.ForEach([&](std::size_t i, std::u32string_view lineText) {
             const std::string line = std::to_string(i + 1);
-            const TLineMeasure measure = measurer.Measure(lineText, italic);
+            const TLineMeasure measure = MeasureLine(map, lineText, italic);
             if (!io.Quiet) {
                 widths += line;
                 widths += ": ";

@@ -327,46 +327,6 @@ TLineMeasure MeasureLine(const TGlyphMap& map, std::u32string_view line, bool it
     return measure;
 }
 
-TLineMeasurer::TLineMeasurer(const TGlyphMap& map) : map_(map)
-{
-    for (char32_t id = 0; id < low_.size(); ++id)
-        if (const TGlyph* glyph = map.Find(id))
-            low_[id] = {glyph->XAdvance, glyph->XOffset + glyph->Width, glyph->Width > 0};
-}
-
-TLineMeasure TLineMeasurer::Measure(std::u32string_view line, bool italic) const
-{
-    // The walk of WalkLine, without kernings (a map with any takes the walk
-    // itself), reading the laid-out steps for ids below 256.
-    if (!map_.Kernings().empty())
-        return MeasureLine(map_, line, italic);
-    const TComposedLine composed(line);
-    const std::u32string_view text = composed.Text();
-    TLineMeasure measure;
-    std::int64_t pen = 0;
-    std::int64_t right = NoInk;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char32_t c = text[i];
-        TStep step;
-        if (c < low_.size()) {
-            step = low_[c];
-        } else if (const TGlyph* glyph = map_.Find(c)) {
-            step = {glyph->XAdvance, glyph->XOffset + glyph->Width, glyph->Width > 0};
-        }
-        if (step.Advance >= 0) {
-            if (step.Draws)
-                right = std::max(right, pen + step.InkRight);
-            pen += step.Advance;
-        } else {
-            right = std::max(right, pen + MissingGlyphWidth);
-            measure.Missing.push_back({composed.Column(i), c});
-            pen += MissingAdvance;
-        }
-    }
-    measure.Width = LineWidth(right, italic);
-    return measure;
-}
-
 std::string TPictureTooLarge::Text() const
 {
     const std::string size = "the picture would be " + std::to_string(Width) + " x " + std::to_string(Height)

@@ -43,7 +43,6 @@
 
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -99,24 +98,6 @@ struct TLineMeasure {
 // The line's width (upright, or + ItalicExtraWidth when `italic`) and the
 // characters the map lacks.
 TLineMeasure MeasureLine(const TGlyphMap& map, std::u32string_view line, bool italic = false);
-
-// What MeasureLine gives, for many lines with one map: a script of thousands
-// of lines. The map's metrics for ids below 256 are laid out for the walk
-// once, when the measurer is made; the map must outlive it, unchanged.
-class TLineMeasurer {
-public:
-    explicit TLineMeasurer(const TGlyphMap& map);
-    TLineMeasure Measure(std::u32string_view line, bool italic = false) const;
-
-private:
-    struct TStep {
-        std::int32_t Advance = -1;   // the glyph's XAdvance; -1: no glyph
-        std::int32_t InkRight = 0;   // XOffset + Width; a glyph of Width 0 draws nothing
-        bool Draws = false;
-    };
-    const TGlyphMap& map_;
-    std::array<TStep, 256> low_{};
-};
 
 struct TRenderOptions {
     bool Italic = false;

@@ -317,30 +317,16 @@ TEST(TextRenderComposed, ADecomposedLetterDrawsAsItsComposedForm)
 
 namespace {
 
-// The measurer of scripts gives MeasureLine's widths and missing characters,
-// with and without kernings, for ids below and above 256.
-TEST(LineMeasurer, MeasuresEveryLineAsMeasureLineDoes)
+// A glyph drawn left of its pen (a negative xoffset) ends its ink where it
+// is drawn: after A (advance 3), € is drawn at columns 2 to 4 of the line,
+// the second € at 6 to 8.
+TEST(MeasureLine, AGlyphDrawnLeftOfItsPenEndsWhereItsInkEnds)
 {
-    TGlyphMap plain(FontSet::Main);
-    plain.SetGlyph({U'A', 10, 2, 3, 0});
-    plain.SetGlyph({U'D', 10, 2, 1, 2});
-    plain.SetGlyph({U' ', 7, 0, 3, 0});
-    plain.SetGlyph({U'€', 20, 3, 4, -1});
-    plain.SetGlyph({U'É', 20, 3, 2, 0});
-    const std::vector<std::u32string> lines = {U"", U"A", U"A  ", U"DD", U"AxA", U"€A€", U"E\u0301Z", U"  ", U"😀A"};
-    for (const TGlyphMap& map : {plain, Map()}) {
-        const TLineMeasurer measurer(map);
-        for (const std::u32string& line : lines)
-            for (bool italic : {false, true}) {
-                const TLineMeasure expected = MeasureLine(map, line, italic);
-                const TLineMeasure measured = measurer.Measure(line, italic);
-                EXPECT_EQ(measured.Width, expected.Width) << EncodeUtf8(line) << " italic " << italic;
-                EXPECT_EQ(measured.Missing, expected.Missing) << EncodeUtf8(line);
-            }
-    }
-    // Hand-worked: € drawn at pen - 1 (columns 2 to 4 after A), the second at
-    // 6 to 8.
-    EXPECT_EQ(TLineMeasurer(plain).Measure(U"A€€").Width, 3 + 4 - 1 + 3);
+    TGlyphMap map(FontSet::Main);
+    map.SetGlyph({U'A', 10, 2, 3, 0});
+    map.SetGlyph({U'€', 20, 3, 4, -1});
+    EXPECT_EQ(MeasureLine(map, U"A€€").Width, 3 + 4 - 1 + 3);
+    EXPECT_EQ(MeasureLine(map, U"A€€", true).Width, 3 + 4 - 1 + 3 + 2);
 }
 
 } // namespace
