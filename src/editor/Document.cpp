@@ -634,17 +634,25 @@ TDocument::TPasteOutcome TDocument::PasteImage(const QImage& picture)
 
 bool TDocument::Paste(const TBitmap32& picture)
 {
+    const int width = StripWidth(scene_.Set, scene_.Italic) - scene_.CurPos;
+    return PastePixels(picture, width, [this](int x, int y) {
+        return FontColumnOfStrip(scene_.Set, scene_.Italic, scene_.CurPos + x, y);  // -1: a margin
+    });
+}
+
+bool TDocument::PastePixels(const TBitmap32& picture, int room, const std::function<int(int x, int y)>& columnOf)
+{
     if (!PasteFits(picture.Width(), picture.Height()))
         return false;
     if (!editing_)
         return true;  // a closed document takes no steps
     const TBitmap32& pixels = fonts_.FontBitmap(scene_.Set);
     TStroke paste;
-    const int width = std::min(picture.Width(), StripWidth(scene_.Set, scene_.Italic) - scene_.CurPos);
+    const int width = std::min(picture.Width(), room);
     const int height = std::min(picture.Height(), FontHeight);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const int column = FontColumnOfStrip(scene_.Set, scene_.Italic, scene_.CurPos + x, y);
+            const int column = columnOf(x, y);
             if (column < 0)
                 continue;  // a margin holds no pixel
             if (AlphaOf(picture.Pixel(x, y)) == 0)
@@ -763,23 +771,12 @@ bool TDocument::PasteAt(const TBitmap32& picture, int column)
 {
     if (!PasteFits(picture.Width(), picture.Height()))
         return false;
-    if (!fonts_.Loaded())
-        return true;
-    const FontSet set = scene_.Set;
-    RequireEditableColumn(set, column);
-    const TFontSetLayout& layout = FontSetLayout(set);
+    if (!editing_)
+        return true;  // a closed document takes no steps
+    RequireEditableColumn(scene_.Set, column);
+    const TFontSetLayout& layout = FontSetLayout(scene_.Set);
     const int lastEditable = layout.FirstEditable + layout.EditableWidth - 1;
-    const TBitmap32& pixels = fonts_.FontBitmap(set);
-    TStroke paste;
-    const int width = std::min(picture.Width(), lastEditable - column + 1);
-    const int height = std::min(picture.Height(), FontHeight);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (AlphaOf(picture.Pixel(x, y)) != 0)  // a transparent pixel leaves its cell as it is
-                paste.Record(column + x, y, pixels.Pixel(column + x, y), picture.Pixel(x, y));
-    if (!paste.Empty())
-        history_->push(new TPaintCommand(*this, QStringLiteral("Paste"), 0, scene_, scene_, std::move(paste)));
-    return true;
+    return PastePixels(picture, lastEditable - column + 1, [column](int x, int) { return column + x; });
 }
 
 void TDocument::ScrollToFontColumn(int column)

@@ -331,6 +331,10 @@ private:
     // The checks every paste of a clipboard picture makes first (editing,
     // a picture, its size), then `paste` of its pixels.
     TPasteOutcome PasteChecked(const QImage& picture, const std::function<void(const TBitmap32&)>& paste);
+    // Both pastes: the pixels of `picture` within `room` columns and the 7
+    // rows, each onto the font column `columnOf` gives (-1: none), as one
+    // "Paste" step; a pixel of alpha 0 leaves its cell as it is.
+    bool PastePixels(const TBitmap32& picture, int room, const std::function<int(int x, int y)>& columnOf);
     template <class Step>
     void Encoding(Step step);
 

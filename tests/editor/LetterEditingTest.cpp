@@ -398,6 +398,14 @@ TEST_F(LetterEditingTest, PasteAtAColumnIsOneStepInUprightColumnsCutAtTheLastEdi
     TBitmap32 huge(TDocument::MaxPasteSide + 1, 1);
     EXPECT_FALSE(doc.PasteAt(huge, 100));
     EXPECT_EQ(doc.History()->count(), 1);
+
+    // After Close ROM the sets still hold their pixels, but nothing pastes.
+    doc.CloseRom();
+    const TBitmap32 closed = doc.Pixels(FontSet::Main);
+    EXPECT_TRUE(doc.PasteAt(picture, 386));
+    EXPECT_TRUE(doc.Pixels(FontSet::Main) == closed);
+    EXPECT_EQ(doc.History()->count(), 0);
+    EXPECT_FALSE(doc.Modified());
 }
 
 TEST_F(LetterEditingTest, ACopiedGlyphPastedElsewhereIsTheSameGlyph)
