@@ -53,15 +53,10 @@ void TEditBoxTool::PointerPress(int column, int row)
     if (!doc_.Editing())
         return;
     drawing_ = true;
-    doc_.EndStroke();
     doc_.BeginStroke();
-    // The press paints the cell it lands on, so that a fast stroke keeps its
-    // first cell.
-    const bool moved = hoverX_ != column || hoverY_ != row;
-    hoverX_ = column;
-    hoverY_ = row;
-    if (!PaintHover() && moved)
-        emit HoverChanged();
+    // The press paints the cell it lands on, as a move while drawing does,
+    // so that a fast stroke keeps its first cell.
+    PointerMove(column, row);
 }
 
 void TEditBoxTool::PointerMove(int column, int row)
@@ -131,7 +126,6 @@ void TEditBoxTool::KeyMove(int dx, int dy, bool painting)
     if (!painting)
         return;
     if (!keyStroke_) {
-        doc_.EndStroke();
         doc_.BeginStroke();
         keyStroke_ = true;
     }

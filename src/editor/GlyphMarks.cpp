@@ -1,19 +1,12 @@
 #include "GlyphMarks.h"
 
 #include "EditorState.h"
+#include "Views.h"
 #include "text/GlyphMap.h"
 
 #include <algorithm>
 
 namespace {
-
-// The first pixel of cell `k` of a box `size` pixels across `cells` cells,
-// as the nearest-neighbour stretch places it: the least x with
-// x * cells / size >= k.
-int CellStart(int k, int cells, int size)
-{
-    return (k * size + cells - 1) / cells;
-}
 
 void VerticalLine(TBitmap32& buffer, int x, int top, int bottom)
 {
@@ -32,8 +25,8 @@ void DrawGlyphMarks(const TGlyphMap* map, FontSet set, bool italic, int curPos, 
         return;
     const int firstEditable = FontSetLayout(set).FirstEditable;
     for (int row = 0; row < FontHeight; ++row) {
-        const int top = CellStart(row, FontHeight, height);
-        const int bottom = CellStart(row + 1, FontHeight, height);
+        const int top = FirstPixelOfCell(row, FontHeight, height);
+        const int bottom = FirstPixelOfCell(row + 1, FontHeight, height);
         // Edit-box column of font column c in this row: the strip column
         // (c - FirstEditable, moved right by the row's shift in italic)
         // less the edit window's position.
@@ -44,9 +37,9 @@ void DrawGlyphMarks(const TGlyphMap* map, FontSet set, bool italic, int curPos, 
             const int begin = glyph.X - firstEditable + shift - curPos;  // boundary left of the first cell
             const int end = begin + glyph.Width;                          // boundary right of the last cell
             if (begin >= 0 && begin < EditColumns)
-                VerticalLine(buffer, CellStart(begin, EditColumns, width), top, bottom);
+                VerticalLine(buffer, FirstPixelOfCell(begin, EditColumns, width), top, bottom);
             if (end > 0 && end <= EditColumns)
-                VerticalLine(buffer, CellStart(end, EditColumns, width) - 1, top, bottom);
+                VerticalLine(buffer, FirstPixelOfCell(end, EditColumns, width) - 1, top, bottom);
         }
     }
 }

@@ -29,17 +29,10 @@ void RenderEditBox(const TBitmap32& strip, int curPos, int hoverX, int hoverY, T
     window.DrawTo(buffer, TRect{0, 0, width, height}, window.BoundsRect());
 }
 
-namespace {
-
-// The first box pixel of cell `cell` along an axis of `size` pixels split
-// into `cells`: the least x with x * cells div size == cell (PointerToCell's
-// mapping, which the stretched picture follows).
 int FirstPixelOfCell(int cell, int cells, int size)
 {
     return int((std::int64_t(cell) * size + cells - 1) / cells);
 }
-
-} // namespace
 
 void RenderMarkedEditBox(const TBitmap32& strip, int curPos, int hoverX, int hoverY, TColor32 penColor,
                          const TEditWindowMarks& marks, TBitmap32& buffer, int width, int height)

@@ -72,6 +72,11 @@ struct TCell {
 // left it) land on the nearest edge cell.
 TCell PointerToCell(int x, int y, int width, int height);
 
+// The first box pixel of cell `cell` along an axis of `size` pixels split
+// into `cells`: the least x with x * cells div size == cell (PointerToCell's
+// mapping, which the stretched picture follows).
+int FirstPixelOfCell(int cell, int cells, int size);
+
 // The overview column (0..166) that the overview shows under pixel x of a
 // box `width` pixels wide: x * 167 div width, clamped.
 int PointerToOverviewColumn(int x, int width);

@@ -50,14 +50,7 @@ int FontColumnOfStrip(FontSet set, bool italic, int stripColumn, int row)
 
 bool StripHoldsFontPixel(FontSet set, bool italic, int stripColumn, int row)
 {
-    TStripBand bands[3];
-    const int n = StripBands(set, italic, bands);
-    for (int i = 0; i < n; ++i) {
-        const TStripBand& b = bands[i];
-        if (row >= b.FirstRow && row <= b.LastRow)
-            return stripColumn >= b.FirstStripColumn && stripColumn < b.FirstStripColumn + b.Columns;
-    }
-    return false;
+    return FontColumnOfStrip(set, italic, stripColumn, row) >= 0;
 }
 
 void BuildWorkStrip(const TBitmap32& fontBitmap, FontSet set, bool italic, TBitmap32& strip)
