@@ -22,18 +22,19 @@ constexpr std::int64_t MaxGlyphMapBytes = 16 * 1024 * 1024;
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // One line of a map file: its tag and its key=value pairs (quotes taken off
-// string values), as written.
+// string values), as written: views into the file's bytes, which outlive
+// the reading, so that a line costs no copy of its text.
 struct TMapLine {
     int Number = 0;   // 1-based
-    std::string Tag;
-    std::vector<std::pair<std::string, std::string>> Pairs;
+    std::string_view Tag;
+    std::vector<std::pair<std::string_view, std::string_view>> Pairs;
 
     // The value of the last pair with this key, or nothing.
     std::optional<std::string> Value(std::string_view key) const
     {
         for (auto it = Pairs.rbegin(); it != Pairs.rend(); ++it)
             if (it->first == key)
-                return it->second;
+                return std::string(it->second);
         return std::nullopt;
     }
 };
@@ -58,7 +59,7 @@ bool SplitMapLine(std::string_view text, TMapLine& line)
             return false;
         ++i;
     }
-    line.Tag = std::string(text.substr(tagStart, i - tagStart));
+    line.Tag = text.substr(tagStart, i - tagStart);
     for (;;) {
         skipBlanks();
         if (i == n)
@@ -71,9 +72,9 @@ bool SplitMapLine(std::string_view text, TMapLine& line)
         }
         if (i == n || text[i] != '=' || i == keyStart)
             return false;
-        std::string key(text.substr(keyStart, i - keyStart));
+        const std::string_view key = text.substr(keyStart, i - keyStart);
         ++i;   // '='
-        std::string value;
+        std::string_view value;
         if (i < n && text[i] == '"') {
             std::size_t close = i;
             do {
@@ -81,7 +82,7 @@ bool SplitMapLine(std::string_view text, TMapLine& line)
                 if (close == std::string_view::npos)
                     return false;
             } while (close + 1 < n && !IsBlank(text[close + 1]));
-            value = std::string(text.substr(i + 1, close - i - 1));
+            value = text.substr(i + 1, close - i - 1);
             i = close + 1;
         } else {
             const std::size_t valueStart = i;
@@ -90,9 +91,9 @@ bool SplitMapLine(std::string_view text, TMapLine& line)
                     return false;
                 ++i;
             }
-            value = std::string(text.substr(valueStart, i - valueStart));
+            value = text.substr(valueStart, i - valueStart);
         }
-        line.Pairs.emplace_back(std::move(key), std::move(value));
+        line.Pairs.emplace_back(key, value);
     }
 }
 
@@ -167,7 +168,10 @@ public:
             line.Number = number;
             if (!SplitMapLine(text, line))
                 Fail(number, "the line is not a tag followed by key=value pairs");
-            lines_.push_back(std::move(line));
+            // Every line is checked; only those the reader reads are kept, so
+            // that a map of lines no reader uses costs no memory for them.
+            if (line.Tag == "info" || line.Tag == "common" || line.Tag == "char" || line.Tag == "kerning")
+                lines_.push_back(std::move(line));
         }
     }
 
@@ -227,7 +231,7 @@ private:
     {
         const std::optional<std::string> value = line.Value(key);
         if (!value)
-            Fail(line.Number, line.Tag + " has no " + key);
+            Fail(line.Number, std::string(line.Tag) + " has no " + key);
         text = *value;
         long long result = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
