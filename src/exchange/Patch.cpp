@@ -1,5 +1,6 @@
 #include "Patch.h"
 
+#include "fontdata/Hex.h"
 #include "fontdata/Errors.h"
 #include "fontdata/FileIO.h"
 
@@ -28,12 +29,7 @@ enum TBpsAction : std::uint64_t { SourceRead = 0, TargetRead = 1, SourceCopy = 2
 
 std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size)
 {
-    return std::uint32_t(crc32_z(crc32_z(0, nullptr, 0), bytes, size));
-}
-
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes)
-{
-    return Crc32(bytes.data(), bytes.size());
+    return ::Crc32(std::span<const std::uint8_t>(bytes, size));
 }
 
 void AppendLE32(std::vector<std::uint8_t>& out, std::uint32_t value)
@@ -47,12 +43,6 @@ std::uint32_t LE32(const std::uint8_t* p)
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-std::string Hex8(std::uint32_t value)
-{
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", unsigned(value));
-    return text;
-}
 
 void AppendText(std::vector<std::uint8_t>& out, const char* text)
 {
@@ -108,6 +98,11 @@ struct TPatchReader {
 };
 
 } // namespace
+
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes)
+{
+    return std::uint32_t(crc32_z(crc32_z(0, nullptr, 0), bytes.data(), bytes.size()));
+}
 
 std::optional<TPatchFormat> PatchFormatOfName(const QString& fileName)
 {

@@ -13,6 +13,10 @@
 #include <span>
 #include <vector>
 
+// zlib's CRC-32 of `bytes` (the checksum BPS patches and recovery copies
+// carry).
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes);
+
 enum class TPatchFormat { Bps, Ips };
 
 // The format a patch file named `fileName` is written in, by its suffix

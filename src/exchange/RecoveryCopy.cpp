@@ -2,6 +2,7 @@
 
 #include "Patch.h"
 
+#include "fontdata/Hex.h"
 #include "fontdata/Errors.h"
 #include "fontdata/FileIO.h"
 #include "fontdata/Palette.h"
@@ -27,17 +28,7 @@ constexpr std::size_t kKeptPixelSize = 8;
 constexpr std::size_t kStemLength = 40;
 constexpr int kHashHexDigits = 16;
 
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes)
-{
-    return std::uint32_t(crc32_z(crc32_z(0, nullptr, 0), bytes.data(), bytes.size()));
-}
 
-std::string Hex8(std::uint32_t value)
-{
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", unsigned(value));
-    return text;
-}
 
 // "1 byte", "12 bytes".
 std::string ByteCount(std::uint64_t n)
@@ -304,7 +295,7 @@ TRecoveryCopy DecodeRecoveryCopy(std::span<const std::uint8_t> bytes, const QStr
     const std::uint64_t set = field.Unsigned(1, "set");
     if (set > 1)
         field.Damaged("its set is " + std::to_string(set) + " (0 is Main, 1 Yellow)");
-    copy.Set = FontSet(std::uint8_t(set));
+    copy.Set = FontSetOfByte(std::uint8_t(set));
     copy.Italic = field.Flag("italic view");
     const std::uint64_t position = field.Unsigned(4, "edit window position");
     if (position >= std::uint64_t(FontSetLayout(copy.Set).Width))
@@ -342,7 +333,7 @@ TRecoveryCopy DecodeRecoveryCopy(std::span<const std::uint8_t> bytes, const QStr
         if (pixelSet > 1)
             field.Damaged("its kept pixel " + std::to_string(i) + " is in set " + std::to_string(pixelSet)
                           + " (0 is Main, 1 Yellow)");
-        p.Set = FontSet(std::uint8_t(pixelSet));
+        p.Set = FontSetOfByte(std::uint8_t(pixelSet));
         if (!InsideItsSet(p))
             field.Damaged("its kept pixel " + std::to_string(i) + " (column " + std::to_string(p.Column) + ", row "
                           + std::to_string(p.Row) + ") lies outside the " + SetName(p.Set) + " set");

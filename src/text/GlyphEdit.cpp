@@ -1,5 +1,6 @@
 #include "GlyphEdit.h"
 
+#include "TextRender.h"
 #include "fontdata/Errors.h"
 
 #include <QString>
@@ -8,7 +9,6 @@
 #include <charconv>
 #include <cstdio>
 #include <map>
-#include <set>
 
 namespace {
 
@@ -44,7 +44,6 @@ void RequireEditable(const TFontSetLayout& layout, int column)
                           std::to_string(LastEditable(layout)) + ").");
 }
 
-std::string Utf8(char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); }
 
 bool ByXThenId(const TGlyph& a, const TGlyph& b) { return a.X != b.X ? a.X < b.X : a.Id < b.Id; }
 
@@ -205,7 +204,7 @@ std::string GlyphName(char32_t id)
         std::snprintf(text, sizeof text, "U+%04X", unsigned(id));
         return text;
     }
-    return '\'' + Utf8(id) + '\'';
+    return '\'' + EncodeUtf8(id) + '\'';
 }
 
 void RequireEditableColumn(FontSet set, int column)

@@ -126,10 +126,10 @@ void CheckScale(int scale)
 void DrawLine(TBitmap32& picture, int top, const TGlyphMap& map, const TBitmap32& fontBitmap, TColor32 back,
               std::u32string_view line, bool italic)
 {
-    const auto put = [&](std::int64_t x, int y, TColor32 colour) {
+    const auto put = [&](std::int64_t x, int y, TColor32 color) {
         const std::int64_t shifted = x + (italic ? ItalicShift(y) : 0);
         if (x >= 0 && shifted < picture.Width())
-            picture.SetPixel(int(shifted), top + y, colour);
+            picture.SetPixel(int(shifted), top + y, color);
     };
     const int rows = std::min(FontHeight, fontBitmap.Height());
     WalkLine(
@@ -140,9 +140,9 @@ void DrawLine(TBitmap32& picture, int top, const TGlyphMap& map, const TBitmap32
                 if (source < 0 || source >= fontBitmap.Width() || left + i < 0)
                     continue;
                 for (int y = 0; y < rows; ++y) {
-                    const TColor32 colour = fontBitmap.Pixel(source, y);
-                    if (!SameColor(colour, back))
-                        put(left + i, y, colour);
+                    const TColor32 color = fontBitmap.Pixel(source, y);
+                    if (!SameColor(color, back))
+                        put(left + i, y, color);
                 }
             }
         },
@@ -338,8 +338,8 @@ std::string TPictureTooLarge::Text() const
 
 namespace {
 
-// The picture's size at scale 1 (width, lines' height), the widths of the
-// lines, and the first line at which the scaled picture is too large.
+// The picture's size at scale 1 (width, lines' height) and the first line at
+// which the scaled picture is too large.
 struct TLayout {
     std::int64_t Width = 1;
     std::int64_t Height = FontHeight;
