@@ -22,10 +22,12 @@ int RunEditor(QApplication& app, const std::function<void(TMainForm&)>& started)
         MainForm.OpenRomFile(args.at(1));
     else
         MainForm.Recovery().OfferAtStart();
-    // A logout or a kill with SIGTERM writes the copy before the editor goes.
+    // A logout or a kill with SIGTERM writes the copy before the editor goes,
+    // and ends the event loop without closing the window: a close would ask
+    // about the unsaved changes, and nobody is there to answer.
     CatchQuitSignals(&MainForm, [&MainForm] {
         MainForm.Recovery().AboutToClose();
-        QApplication::quit();
+        QCoreApplication::exit(0);
     });
     if (started)
         started(MainForm);

@@ -62,6 +62,36 @@ std::vector<std::uint8_t> Bytes(const QString& file)
     return ReadBytes(file.toStdString());
 }
 
+// A logout or `kill` (SIGTERM) with unsaved changes: the editor ends at
+// once, its copy kept; no question waits for a user who is gone.
+TEST_F(RecoveryWindowTest, SigtermWritesTheCopyAndEndsWithoutAsking)
+{
+    const QString data = TempPath(QStringLiteral("data"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), TempPath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), TempPath(QStringLiteral("config")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess editor;
+    editor.setProcessEnvironment(env);
+    editor.start(QStringLiteral(RECOVERY_CHILD_EXE), {RomPath});
+    ASSERT_TRUE(editor.waitForStarted());
+    QByteArray out;
+    while (!out.contains('\n') && editor.waitForReadyRead(30000))
+        out += editor.readAllStandardOutput();
+    ASSERT_TRUE(out.startsWith("written ")) << out.constData() << editor.readAllStandardError().constData();
+    const QString copy = QString::fromLocal8Bit(out.mid(8).trimmed());
+
+    ::kill(pid_t(editor.processId()), SIGTERM);
+    const bool ended = editor.waitForFinished(10000);
+    if (!ended)
+        editor.kill();
+    ASSERT_TRUE(ended) << "the editor waited after SIGTERM";
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(copy)) << "the copy of the unsaved changes stays for the next start";
+}
+
 TEST_F(RecoveryWindowTest, TheEditorKilledAfterPaintingIsRecoveredExactly)
 {
     // The editor as a user starts it, with the ROM named, in a home of its own.
