@@ -52,23 +52,6 @@ QString CharText(char32_t id)
     return text;
 }
 
-// The character a cell's text names: exactly one character, or U+ and its
-// code in hex.
-std::optional<char32_t> ParseChar(const QString& text)
-{
-    if (text.startsWith(QStringLiteral("U+"), Qt::CaseInsensitive)) {
-        bool ok = false;
-        const uint code = text.mid(2).toUInt(&ok, 16);
-        if (ok && IsScalarValue(code))
-            return char32_t(code);
-        return std::nullopt;
-    }
-    const QList<uint> codes = text.toUcs4();
-    if (codes.size() != 1 || !IsScalarValue(codes.front()))
-        return std::nullopt;
-    return char32_t(codes.front());
-}
-
 // The glyphs in strip order: by first column, then by character.
 std::vector<TGlyph> GlyphsInStripOrder(const TGlyphMap& map)
 {
@@ -364,7 +347,7 @@ void TGlyphMapWindow::CellEdited(int row, int column)
     const QString text = table_->item(row, column)->text().trimmed();
     QString refusal;
     if (column == CharColumn) {
-        if (const auto c = ParseChar(text))
+        if (const auto c = ParseTypedCharacter(text))
             glyph.Id = *c;
         else
             refusal = QStringLiteral("'%1' is not one character (or U+ and its code)").arg(text);
@@ -544,7 +527,7 @@ void TGlyphMapWindow::KerningEdited(int row, int column)
         amount = text.toInt(&ok);
         if (!ok)
             refusal = QStringLiteral("'%1' is not a whole number").arg(text);
-    } else if (const auto c = ParseChar(text)) {
+    } else if (const auto c = ParseTypedCharacter(text)) {
         (column == FirstColumn ? first : second) = *c;
     } else {
         refusal = QStringLiteral("'%1' is not one character (or U+ and its code)").arg(text);

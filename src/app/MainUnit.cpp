@@ -95,22 +95,6 @@ QString UnsavedDocumentText()
 // Columns that Page Up / Page Down and Ctrl+Left / Ctrl+Right move.
 constexpr int FastStep = 10;
 
-// The character typed into Map the Glyph's field: one character (after
-// Unicode composition, so a typed "é" is one either way), or U+ and its
-// code in hex, as the Glyph Map window's table takes it.
-std::optional<char32_t> TypedCharacter(const QString& typed)
-{
-    if (typed.startsWith(QStringLiteral("U+"), Qt::CaseInsensitive) && typed.size() > 2) {
-        bool ok = false;
-        const uint code = typed.mid(2).toUInt(&ok, 16);
-        return ok && IsScalarValue(code) ? std::optional(char32_t(code)) : std::nullopt;
-    }
-    const std::u32string codes = typed.normalized(QString::NormalizationForm_C).toStdU32String();
-    if (codes.size() != 1 || !IsScalarValue(codes.front()))
-        return std::nullopt;
-    return codes.front();
-}
-
 // The font-set selector. A choice from its list, a step with its keys, or
 // Enter on a set's name in its field, hands the keyboard back to the edit
 // box (Chosen), where the digits pick colours; a turn of the wheel keeps it
@@ -1240,7 +1224,7 @@ void TMainForm::MapGlyph1Click()
         const TColumnRun run = doc_->MapGlyphRun(set, column);
         const auto check = [this, set, column](const QString& typed) {
             TTypedCheck result;
-            const std::optional<char32_t> character = TypedCharacter(typed);
+            const std::optional<char32_t> character = ParseTypedCharacter(typed);
             if (!character) {
                 result.Refusal = typed.isEmpty() ? QStringLiteral("Type the glyph's character.")
                                                  : QStringLiteral("Type one character (or U+ and its code), not \"%1\".").arg(typed);
@@ -1256,7 +1240,7 @@ void TMainForm::MapGlyph1Click()
         const std::optional<QString> typed =
             dialogs_->RunMapGlyphDialog(this, set, QString::fromStdString(ColumnRunText(run)), check);
         if (typed)
-            doc_->MapGlyph(set, column, *TypedCharacter(*typed));
+            doc_->MapGlyph(set, column, *ParseTypedCharacter(*typed));
     });
 }
 

@@ -484,3 +484,16 @@ std::string GlyphColumnLabel(FontSet set, const TGlyphMap* map, int column)
         label += ' ' + GlyphName(glyph->Id);
     return label;
 }
+
+std::optional<char32_t> ParseTypedCharacter(const QString& typed)
+{
+    if (typed.startsWith(QStringLiteral("U+"), Qt::CaseInsensitive) && typed.size() > 2) {
+        bool ok = false;
+        const uint code = typed.mid(2).toUInt(&ok, 16);
+        return ok && IsScalarValue(code) ? std::optional(char32_t(code)) : std::nullopt;
+    }
+    const std::u32string codes = typed.normalized(QString::NormalizationForm_C).toStdU32String();
+    if (codes.size() != 1 || !IsScalarValue(codes.front()))
+        return std::nullopt;
+    return codes.front();
+}

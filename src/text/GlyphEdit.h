@@ -25,6 +25,8 @@
 #include "fontdata/FontSet.h"
 #include "gfx/Bitmap32.h"
 
+#include <QString>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -196,6 +198,13 @@ bool RemoveKerningPair(TGlyphMap& map, char32_t first, char32_t second);
 // Main.") or no map ("Main has no glyph map: type a font column.").
 // `text` is UTF-8; invalid UTF-8 is refused too.
 int ParseGoToColumn(std::string_view text, FontSet set, const TGlyphMap* map);
+
+// The character a user typed for a glyph (Map the Glyph's field, a cell of
+// the Glyph Map window's tables): one character after Unicode composition
+// (form C, so a typed "é" is one character either way), or U+ and its code
+// in hex; none for anything else or a value that is not a Unicode scalar
+// value.
+std::optional<char32_t> ParseTypedCharacter(const QString& typed);
 
 // The column label for the font column under the pointer: "Column 213 'é'"
 // with the glyph there (GlyphAtColumn), or "Column 213".

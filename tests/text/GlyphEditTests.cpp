@@ -741,3 +741,36 @@ TEST(GlyphName, QuotedCharacterOrCodePoint)
 }
 
 } // namespace
+
+namespace {
+
+// What a user types for a glyph's character: one character as composed, or
+// U+ and hex; anything else names none.
+TEST(ParseTypedCharacter, OneComposedCharacterOrItsCode)
+{
+    const struct {
+        const char16_t* Typed;
+        std::optional<char32_t> Character;
+    } cases[] = {
+        {u"é", U'é'},
+        {u"e\u0301", U'é'},          // typed decomposed, as some systems send it
+        {u"E\u0301", U'É'},
+        {u"U+00E9", U'é'},
+        {u"u+e9", U'é'},
+        {u"U+0020", U' '},
+        {u" ", U' '},
+        {u"\U0001F600", U'\U0001F600'},
+        {u"", std::nullopt},
+        {u"ab", std::nullopt},
+        {u"e\u0301\u0301", std::nullopt},   // two characters even composed
+        {u"U+", std::nullopt},
+        {u"U+D800", std::nullopt},    // a surrogate is no character
+        {u"U+110000", std::nullopt},
+        {u"U+zz", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseTypedCharacter(QString::fromUtf16(c.Typed)), c.Character)
+            << QString::fromUtf16(c.Typed).toStdString();
+}
+
+} // namespace
