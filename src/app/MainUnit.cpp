@@ -458,8 +458,7 @@ void TMainForm::BuildMenu()
     N1 = addMenu("N1", QStringLiteral("&?"));
     About1 = addEntry(N1, "About1", QStringLiteral("&About"), QKeySequence(Qt::Key_F1), &TMainForm::About1Click);
 
-    // The text tools, last in the Font menu; the edit box marks the glyphs
-    // of the set's map, so a map change redraws it.
+    // The text tools, last in the Font menu.
     Font1->addSeparator();
     GlyphMap1 = addEntry(Font1, "GlyphMap1", QStringLiteral("&Glyph Map…"), QKeySequence(), &TMainForm::GlyphMap1Click);
     TextPreview1 = addEntry(Font1, "TextPreview1", QStringLiteral("&Text Preview…"), QKeySequence(Qt::CTRL | Qt::Key_T),
@@ -510,8 +509,8 @@ void TMainForm::BuildControls()
     // Text that names no item is put back to the selected item's name once
     // editing ends, so the field never shows a set that is not being edited.
     // Enter on a set's name hands the keyboard back, also when the name is
-    // already the selected set's (after a step with the arrow keys), where
-    // the selector itself reports no choice.
+    // already the selected set's, where the selector itself reports no
+    // choice.
     connect(FontSetCombobox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (FontSetCombobox->findText(FontSetCombobox->currentText()) >= 0)
             EditPaintBox->setFocus(Qt::OtherFocusReason);

@@ -190,7 +190,7 @@ void TPreviewPicture::paintEvent(QPaintEvent* event)
 // ---- The window ---------------------------------------------------------------
 
 TTextPreviewWindow::TTextPreviewWindow(TDocument& session, QWidget* parent)
-    : QWidget(parent, Qt::Tool), session_(session)
+    : QWidget(parent, Qt::Tool), doc_(session)
 {
     setObjectName(QStringLiteral("TextPreviewWindow"));
     CloseWithParent(this);
@@ -276,22 +276,22 @@ TTextPreviewWindow::TTextPreviewWindow(TDocument& session, QWidget* parent)
     connect(set_, &QComboBox::currentIndexChanged, this, &TTextPreviewWindow::Refresh);
     connect(italic_, &QCheckBox::toggled, this, &TTextPreviewWindow::Refresh);
 
-    // The document, live: the pixels now (painting not yet applied
-    // included), the map, and the set being edited.
-    connect(&session_, &TDocument::PixelsChanged, this, [this](FontSet set, int first, int last) {
+    // The document, live: its pixels as each paint step leaves them, the
+    // map, and the set being edited.
+    connect(&doc_, &TDocument::PixelsChanged, this, [this](FontSet set, int first, int last) {
         if (set == Set())
             RedrawColumns(first, last);
     });
-    connect(&session_, &TDocument::MapChanged, this, [this](FontSet set) {
+    connect(&doc_, &TDocument::MapChanged, this, [this](FontSet set) {
         if (set == Set())
             Refresh();
     });
-    connect(&session_, &TDocument::ViewChanged, this, [this](FontSet set, bool) {
+    connect(&doc_, &TDocument::ViewChanged, this, [this](FontSet set, bool) {
         set_->setCurrentIndex(int(set));  // refreshes when the set changes
     });
-    connect(&session_, &TDocument::EditingChanged, this, &TTextPreviewWindow::Refresh);
-    set_->setCurrentIndex(int(session_.ActiveFontSet()));
-    italic_->setChecked(session_.ItalicMode());
+    connect(&doc_, &TDocument::EditingChanged, this, &TTextPreviewWindow::Refresh);
+    set_->setCurrentIndex(int(doc_.ActiveFontSet()));
+    italic_->setChecked(doc_.ItalicMode());
     Refresh();
 }
 
@@ -302,8 +302,8 @@ FontSet TTextPreviewWindow::Set() const
 
 void TTextPreviewWindow::Open()
 {
-    set_->setCurrentIndex(int(session_.ActiveFontSet()));
-    italic_->setChecked(session_.ItalicMode());
+    set_->setCurrentIndex(int(doc_.ActiveFontSet()));
+    italic_->setChecked(doc_.ItalicMode());
     Refresh();
     show();
     raise();
@@ -323,11 +323,11 @@ void TTextPreviewWindow::Refresh()
 {
     // With no ROM open there is nothing to draw with: the controls grey out
     // and the typed text stays for the next ROM.
-    const bool editing = session_.Editing();
+    const bool editing = doc_.Editing();
     for (QWidget* control : std::initializer_list<QWidget*>{set_, italic_, scale_, limit_, copy_})
         control->setEnabled(editing);
     const FontSet set = Set();
-    const TGlyphMap* map = editing ? session_.Map(set) : nullptr;
+    const TGlyphMap* map = editing ? doc_.Map(set) : nullptr;
     // Nothing to draw: the notice says why, the lines go.
     const auto showNotice = [this](const QString& text) {
         notice_->setText(text);
@@ -365,10 +365,10 @@ void TTextPreviewWindow::Refresh()
     }
     // Line k alone, as RenderLines draws it among the others.
     const auto render = [this, set, italic, scale](int k) {
-        const TGlyphMap* map = session_.Map(set);
+        const TGlyphMap* map = doc_.Map(set);
         if (!map)
             return QImage();
-        return ToQImage(RenderLine(*map, session_.Pixels(set), lines_[std::size_t(k)], TRenderOptions{italic, scale}));
+        return ToQImage(RenderLine(*map, doc_.Pixels(set), lines_[std::size_t(k)], TRenderOptions{italic, scale}));
     };
     picture_->SetLines(widths, map->LineHeight() * scale, scale, limit_->value(),
                        QColor::fromRgb(QRgb(FontSetLayout(set).BackColor)), render);
@@ -389,14 +389,14 @@ void TTextPreviewWindow::RedrawColumns(int first, int last)
 
 void TTextPreviewWindow::CopyPicture()
 {
-    const TGlyphMap* map = session_.Map(Set());
-    if (!map || !session_.Editing())
+    const TGlyphMap* map = doc_.Map(Set());
+    if (!map || !doc_.Editing())
         return;
     const std::vector<std::u32string> lines = SplitLines(text_->toPlainText().toUtf8().toStdString(), {});
     if (PictureTooLarge(*map, lines, TRenderOptions{italic_->isChecked(), 1}))
         return;   // the notice says so
     const TBitmap32 picture =
-        RenderLines(*map, session_.Pixels(Set()), lines, TRenderOptions{italic_->isChecked(), 1});
+        RenderLines(*map, doc_.Pixels(Set()), lines, TRenderOptions{italic_->isChecked(), 1});
     auto* data = new QMimeData;
     data->setImageData(ToQImage(picture));
     QGuiApplication::clipboard()->setMimeData(data);

@@ -134,7 +134,7 @@ private:
     void Remember();
     FontSet Set() const;
 
-    TDocument& session_;
+    TDocument& doc_;
     QPlainTextEdit* text_ = nullptr;
     QComboBox* set_ = nullptr;
     QCheckBox* italic_ = nullptr;

@@ -3,7 +3,8 @@
 // match while the tool window is active, and a QAction with the same keys
 // there would make both ambiguous (neither fires). These keys are taken
 // from key events aimed inside the tool window instead, before the
-// shortcuts are looked at; text fields keep their own keys.
+// shortcuts are looked at; a text field keeps its own keys unless a key is
+// added for text fields too.
 #pragma once
 
 #include <QKeySequence>

@@ -62,8 +62,9 @@ bool PasteFits(int width, int height)
 // ---- Commands ----------------------------------------------------------------
 //
 // Each command's redo() makes its change (the stack runs it when the command
-// is pushed) and undo() reverses it. Both first bring back the scene the
-// command was made in, as a user's own switch would.
+// is pushed) and undo() reverses it. A command of the pixels brings back
+// the scene it was made in, as a user's own switch would; a map edit keeps
+// the scene as it is.
 
 // Pixels painted or pasted in one set: every font pixel the step changed,
 // before and after. A stroke is one command that grows: each cell that takes
@@ -126,7 +127,7 @@ private:
 };
 
 // Both sets' pixels replaced at once (an import, a colour replacement): the
-// bitmaps before and after, 5.5 KB each at most.
+// bitmaps before and after, 11 KB each at most.
 class TSetsCommand : public QUndoCommand {
 public:
     struct TState {
@@ -177,7 +178,7 @@ private:
 };
 
 // Insert Column and Delete Column: one set's pixels and its map, each
-// before and after (a bitmap of 5.5 KB and a map of a few hundred glyphs at
+// before and after (a bitmap of 11 KB and a map of a few hundred glyphs at
 // most), with the scene the step was made in, so that the map never gets
 // out of step with the pixels it describes.
 class TColumnsCommand : public QUndoCommand {

@@ -10,8 +10,8 @@
 // Every change is a command on one QUndoStack whose redo() makes it and whose
 // undo() reverses it: a stroke (one command that grows while it is painted),
 // a paste, an import, a colour replacement, and every map edit. A command
-// carries the scene it was made in (set, view, edit-window position), which
-// undo and redo bring back first. The clean state of the stack is "nothing
+// of the pixels carries the scene it was made in (set, view, edit-window
+// position), which undo and redo bring back; a map edit keeps the scene. The clean state of the stack is "nothing
 // to save": Save ROM writes the ROM and the maps and marks it clean.
 //
 // The scene (the set and view being edited and the edit window's position)

@@ -12,7 +12,7 @@
 #include <utility>
 
 // A recovery copy applied: both sets' pixels and both maps before and after
-// (5.5 KB a bitmap and a few hundred glyphs a map at most), and the scene of
+// (11 KB a bitmap and a few hundred glyphs a map at most), and the scene of
 // each side, which undo and redo bring back first as every step does.
 class TRecoverCommand : public QUndoCommand {
 public:

@@ -41,8 +41,8 @@ struct TRecoveryBase {
 std::shared_ptr<const TRecoveryBase> RecoveryBaseAsOpened(const TFontData& fonts);
 std::shared_ptr<const TRecoveryBase> RecoveryBaseAsSaved(const TFontData& fonts);
 
-// What a copy needs of the document, taken on the document's thread in a
-// few microseconds (two bitmaps of 5.5 KB at most and the maps' text); the
+// What a copy needs of the document, taken on the document's thread in
+// under a microsecond (two bitmaps of 11 KB at most and the maps' text); the
 // base is shared, not copied. MakeRecoveryCopy works on it alone, so that
 // it may run on another thread.
 struct TRecoverySnapshot {

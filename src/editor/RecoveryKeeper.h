@@ -6,8 +6,8 @@
 // in Folder(), through a temporary file (WriteRecoveryCopy).
 //
 // What it costs the document's thread: a snapshot of the two sets' pixels
-// and the maps' text (a few microseconds), and once after each open a copy
-// of the image as opened. The patch, the encoding and the file are made on
+// and the maps' text (under a microsecond), and after each open and each
+// save a copy of the ROM file's image as it is on the disk. The patch, the encoding and the file are made on
 // the keeper's own thread, one job after another, so a write never holds up
 // painting (and while one is under way the next waits for it, so that a slow
 // disk never piles copies up); removals run on that thread too, in order, so a copy removed

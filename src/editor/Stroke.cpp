@@ -18,16 +18,16 @@ bool TStroke::Empty() const
     return std::all_of(changes_.begin(), changes_.end(), [](const TPixelChange& c) { return c.Before == c.After; });
 }
 
-void TStroke::Undo(TBitmap32& strip) const
+void TStroke::Undo(TBitmap32& pixels) const
 {
     for (const TPixelChange& c : changes_)
-        if (c.X < strip.Width() && c.Y < strip.Height())
-            strip.SetPixel(c.X, c.Y, c.Before);
+        if (c.X < pixels.Width() && c.Y < pixels.Height())
+            pixels.SetPixel(c.X, c.Y, c.Before);
 }
 
-void TStroke::Redo(TBitmap32& strip) const
+void TStroke::Redo(TBitmap32& pixels) const
 {
     for (const TPixelChange& c : changes_)
-        if (c.X < strip.Width() && c.Y < strip.Height())
-            strip.SetPixel(c.X, c.Y, c.After);
+        if (c.X < pixels.Width() && c.Y < pixels.Height())
+            pixels.SetPixel(c.X, c.Y, c.After);
 }

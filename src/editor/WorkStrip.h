@@ -37,7 +37,7 @@ int FontColumnOfStrip(FontSet set, bool italic, int stripColumn, int row);
 
 // Whether strip pixel (stripColumn, row) holds a font pixel in the view.
 // False for the italic strip's margins, which hold the set's background and
-// are never applied: rows 0-1 at columns 0 and 1, rows 2-3 at columns 0 and
+// take no paint or paste: rows 0-1 at columns 0 and 1, rows 2-3 at columns 0 and
 // W, rows 4-6 at column W (W = EditableWidth); and for any place outside
 // the strip.
 bool StripHoldsFontPixel(FontSet set, bool italic, int stripColumn, int row);
