@@ -436,15 +436,10 @@ void TGlyphMapWindow::Detect()
     if (!request)
         return;
     settings.setValue(DetectCharactersKey(set_), request->Characters);
-    const std::optional<std::u32string> characters = DecodeUtf8(request->Characters.toStdString());
+    const std::u32string characters = request->Characters.toStdU32String();
     try {
-        if (!characters)
-            throw EInputError("The characters are not valid text");
-        TDetectOptions options = request->Options;
-        if (const TGlyphMap* map = doc_.Map(set_))
-            options.LineHeight = map->LineHeight();
         if (request->OnlyUnmapped) {
-            const TDetectUnmappedResult result = doc_.DetectUnmappedGlyphs(set_, *characters, options);
+            const TDetectUnmappedResult result = doc_.DetectUnmappedGlyphs(set_, characters, request->Options);
             const int added = int(result.Added.size());
             QString text = result.Mismatch ? QString::fromStdString(MismatchText(result))
                                            : QStringLiteral("%1 %2 added.").arg(added).arg(added == 1 ? "glyph" : "glyphs");
@@ -457,8 +452,7 @@ void TGlyphMapWindow::Detect()
             Say(text);
             return;
         }
-        const TDetectResult result = DetectGlyphMap(doc_.Pixels(set_), set_, *characters, options);
-        doc_.SetMap(set_, result.Map, QStringLiteral("Detect Glyphs"));
+        const TDetectResult result = doc_.DetectGlyphs(set_, characters, request->Options);
         // By cells, Found counts the cells; the characters given take the
         // first of them.
         Say(result.Mismatch ? QString::fromStdString(MismatchText(result))

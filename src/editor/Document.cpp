@@ -715,6 +715,17 @@ void TDocument::MapGlyph(FontSet set, int column, char32_t character)
     PushMap(set, ApplyMapGlyphPlan(Map(set), plan), QStringLiteral("Map Glyph ") + Quoted(character));
 }
 
+TDetectResult TDocument::DetectGlyphs(FontSet set, const std::u32string& characters, TDetectOptions options)
+{
+    // A map found anew keeps the line height of the map it replaces.
+    if (const TGlyphMap* map = Map(set))
+        options.LineHeight = map->LineHeight();
+    TDetectResult result = DetectGlyphMap(fonts_.FontBitmap(set), set, characters, options);
+    if (editing_)
+        PushMap(set, result.Map, QStringLiteral("Detect Glyphs"));
+    return result;
+}
+
 TDetectUnmappedResult TDocument::DetectUnmappedGlyphs(FontSet set, const std::u32string& characters,
                                                       const TDetectOptions& options)
 {

@@ -235,6 +235,10 @@ public:
     // Maps the run at `column` to `character` as one map step, "Map Glyph
     // 'é'", replacing what the plan names; a set without a map gets one.
     void MapGlyph(FontSet set, int column, char32_t character);
+    // Detect (DetectGlyphMap) over the set's pixels as one step, "Detect
+    // Glyphs": the map found replaces the set's map and keeps its line
+    // height. Refusals as DetectGlyphMap's, and then nothing changes.
+    TDetectResult DetectGlyphs(FontSet set, const std::u32string& characters, TDetectOptions options);
     // Detect of only what is not mapped (DetectUnmapped): the glyphs found
     // are appended to the set's map as one step, "Detect Glyphs".
     TDetectUnmappedResult DetectUnmappedGlyphs(FontSet set, const std::u32string& characters,

@@ -183,6 +183,35 @@ TEST_F(DocumentMapsTest, EachOpenReplacesTheMapsOfThePreviousRom)
     EXPECT_EQ(doc.History()->count(), 0);
 }
 
+// A whole detection replaces the set's map in one step and keeps the line
+// height of the map it replaces (a translator's setting); the library's
+// detection decides the glyphs.
+TEST_F(DocumentMapsTest, DetectionReplacesTheMapInOneStepKeepingItsLineHeight)
+{
+    ASSERT_EQ(doc.OpenRom(romPath), TLoadOutcome::Loaded);
+    TGlyphMap before(FontSet::Main);
+    before.SetLineHeight(12);
+    before.SetGlyph(TGlyph{U'Z', 7, 2, 3, 0});
+    doc.SetMap(FontSet::Main, before, QStringLiteral("Load Glyph Map"));
+    TDetectOptions options;
+    options.Mode = TDetectMode::Cells;
+    options.CellWidth = 6;
+    options.LineHeight = 9;   // the dialog's default, which the map's own overrides
+
+    const TDetectResult result = doc.DetectGlyphs(FontSet::Main, U"AB", options);
+    TDetectOptions kept = options;
+    kept.LineHeight = 12;
+    const TGlyphMap expected = DetectGlyphMap(doc.Pixels(FontSet::Main), FontSet::Main, U"AB", kept).Map;
+    ASSERT_NE(doc.Map(FontSet::Main), nullptr);
+    EXPECT_EQ(*doc.Map(FontSet::Main), expected);
+    EXPECT_EQ(result.Map, expected);
+    EXPECT_EQ(doc.Map(FontSet::Main)->LineHeight(), 12);
+    EXPECT_EQ(doc.History()->count(), 2);
+    EXPECT_EQ(doc.History()->undoText(), QStringLiteral("Detect Glyphs"));
+    doc.Undo();
+    EXPECT_EQ(*doc.Map(FontSet::Main), before);
+}
+
 TEST_F(DocumentMapsTest, EditsAreStepsThatUndoAndRedoWithTheCleanState)
 {
     ASSERT_EQ(doc.OpenRom(romPath), TLoadOutcome::Loaded);
