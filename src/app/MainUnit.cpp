@@ -671,15 +671,17 @@ void TMainForm::showEvent(QShowEvent* event)
     }
 }
 
-void TMainForm::RunCommand(const std::function<void()>& steps)
+bool TMainForm::RunCommand(const std::function<void()>& steps)
 {
     try {
         steps();
+        return true;
     } catch (const EEditorError& e) {
         dialogs_->ShowError(this, QString::fromStdString(e.what()));
     } catch (const std::bad_alloc&) {
         dialogs_->ShowError(this, QStringLiteral("Out of memory"));
     }
+    return false;
 }
 
 void TMainForm::SetFontSetSelector(FontSet set)

@@ -114,6 +114,10 @@ public:
 
     TForm1* AboutBox() const { return form1_; }
 
+    // Runs a command's steps; a failure shows its text and skips the rest:
+    // false.
+    bool RunCommand(const std::function<void()>& steps);
+
 protected:
     void showEvent(QShowEvent* event) override;
     // The window manager's close, the close button and Exit: changes that
@@ -162,8 +166,6 @@ private:
     void UpdateColumnLabel();
     void CloseRom();
     void SetEditingState(bool editing);
-    // Runs a command's steps; a failure shows its text and skips the rest.
-    void RunCommand(const std::function<void()>& steps);
     void SetFontSetSelector(FontSet set);
     void SetScrollRange(int curPos, int curPosMax);
     void ConnectSession();

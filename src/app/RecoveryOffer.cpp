@@ -80,19 +80,6 @@ void TRecoveryOffer::ShowFolder()
                     .arg(Native(Folder())));
 }
 
-bool TRecoveryOffer::Guarded(const std::function<void()>& steps)
-{
-    try {
-        steps();
-        return true;
-    } catch (const EEditorError& e) {
-        form_.Dialogs().ShowError(&form_, QString::fromStdString(e.what()));
-    } catch (const std::bad_alloc&) {
-        form_.Dialogs().ShowError(&form_, QStringLiteral("Out of memory"));
-    }
-    return false;
-}
-
 void TRecoveryOffer::OfferForOpened(const QString& file)
 {
     if (opening_ || !form_.Document().Editing() || form_.Document().RomPath() != file)
@@ -163,7 +150,7 @@ TRecoveryOffer::TOutcome TRecoveryOffer::Offer(const QString& path, bool romOpen
     if (gone || changed)
         return RecoverElsewhere(copy, path);
     if (romOpen) {
-        if (!Guarded([&] { Recover(form_.Document(), copy); }))
+        if (!form_.RunCommand([&] { Recover(form_.Document(), copy); }))
             return TOutcome::Kept;
         keeper_->Adopt(path);
         return TOutcome::Recovered;
@@ -185,7 +172,7 @@ bool TRecoveryOffer::OpenAndRecover(const QString& rom, const TRecoveryCopy& cop
     }
     if (!doc.Editing())
         return false;  // the open said why
-    if (!Guarded([&] { Recover(doc, copy); }))
+    if (!form_.RunCommand([&] { Recover(doc, copy); }))
         return false;
     keeper_->Adopt(path);
     return true;
@@ -201,7 +188,7 @@ TRecoveryOffer::TOutcome TRecoveryOffer::RecoverElsewhere(const TRecoveryCopy& c
         return TOutcome::Kept;
     // The same check as for the copy's own file: its size and CRC-32.
     std::optional<std::string> mismatch;
-    if (!Guarded([&] { mismatch = RomFileMismatch(copy, ReadWholeImageFile(*rom, MaxRomFileSize)); }))
+    if (!form_.RunCommand([&] { mismatch = RomFileMismatch(copy, ReadWholeImageFile(*rom, MaxRomFileSize)); }))
         return TOutcome::Kept;
     if (mismatch) {
         dialogs.ShowError(&form_, QStringLiteral("%1 is not the ROM file the changes were made to: %2.\nThe recovery "
@@ -216,6 +203,6 @@ TRecoveryOffer::TOutcome TRecoveryOffer::RecoverElsewhere(const TRecoveryCopy& c
     TFileDialogSettings save{QStringLiteral("SaveDialog1"), {}, {}};
     save.StartFile = RecoveredName(copy.RomPath);
     if (const auto file = dialogs.RunSaveDialog(&form_, save))
-        Guarded([&] { form_.WriteFont(*file); });
+        form_.RunCommand([&] { form_.WriteFont(*file); });
     return TOutcome::Recovered;
 }

@@ -51,7 +51,6 @@ private:
     // it was made from, recovers into it, then asks for a new name to save
     // the recovered document under.
     TOutcome RecoverElsewhere(const TRecoveryCopy& copy, const QString& path);
-    bool Guarded(const std::function<void()>& steps);
 
     TMainForm& form_;
     TRecoveryKeeper* keeper_ = nullptr;
