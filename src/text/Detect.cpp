@@ -8,19 +8,20 @@
 #include <set>
 #include <vector>
 
-namespace {
+bool IsEmptyColumn(const TBitmap32& fontBitmap, const TFontSetLayout& layout, int column)
+{
+    for (int y = 0; y < FontHeight; ++y)
+        if (!RgbEqual(fontBitmap.Pixel(column, y), layout.BackColor))
+            return false;
+    return true;
+}
 
-bool SameColor(TColor32 a, TColor32 b) { return ((a ^ b) & 0x00FFFFFF) == 0; }
+namespace {
 
 // The first columns and widths of the runs of non-empty editable columns.
 std::vector<std::pair<int, int>> FindRuns(const TBitmap32& fontBitmap, const TFontSetLayout& layout)
 {
-    auto empty = [&](int column) {
-        for (int y = 0; y < FontHeight; ++y)
-            if (!SameColor(fontBitmap.Pixel(column, y), layout.BackColor))
-                return false;
-        return true;
-    };
+    auto empty = [&](int column) { return IsEmptyColumn(fontBitmap, layout, column); };
     std::vector<std::pair<int, int>> runs;
     const int end = layout.FirstEditable + layout.EditableWidth;
     for (int x = layout.FirstEditable; x < end;) {

@@ -12,6 +12,17 @@
 
 constexpr int DefaultSpaceAdvance = 3;
 
+// Two pixels of the same colour as the text tools compare them: red, green
+// and blue; alpha plays no part.
+constexpr bool RgbEqual(TColor32 a, TColor32 b)
+{
+    return ((a ^ b) & 0x00FFFFFFu) == 0;
+}
+
+// Whether all 7 pixels of `column` (a column of `fontBitmap`) have the
+// background colour of the set `layout` describes: an empty column.
+bool IsEmptyColumn(const TBitmap32& fontBitmap, const TFontSetLayout& layout, int column);
+
 enum class TDetectMode {
     // A column is empty when all 7 of its pixels have the set's background
     // colour (red, green and blue compared; alpha plays no part). Each

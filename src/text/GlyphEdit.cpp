@@ -12,8 +12,6 @@
 
 namespace {
 
-bool SameColor(TColor32 a, TColor32 b) { return ((a ^ b) & 0x00FFFFFF) == 0; }
-
 // The last editable column: E.
 int LastEditable(const TFontSetLayout& layout) { return layout.FirstEditable + layout.EditableWidth - 1; }
 
@@ -217,10 +215,7 @@ bool IsBackgroundColumn(const TBitmap32& pixels, FontSet set, int column)
     const TFontSetLayout& layout = CheckedLayout(pixels, set);
     if (column < 0 || column >= layout.Width)
         throw EInternalError("Column " + std::to_string(column) + " is not a column of " + layout.Name);
-    for (int y = 0; y < FontHeight; ++y)
-        if (!SameColor(pixels.Pixel(column, y), layout.BackColor))
-            return false;
-    return true;
+    return IsEmptyColumn(pixels, layout, column);
 }
 
 std::optional<TColumnRun> InkRunAt(const TBitmap32& pixels, FontSet set, int column)

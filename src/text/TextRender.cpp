@@ -1,5 +1,7 @@
 #include "TextRender.h"
 
+#include "Detect.h"
+
 #include "exchange/ExchangeCore.h"
 #include "fontdata/Errors.h"
 
@@ -11,8 +13,6 @@
 #include <limits>
 
 namespace {
-
-bool SameColor(TColor32 a, TColor32 b) { return ((a ^ b) & 0x00FFFFFF) == 0; }
 
 // The first code point that is not always its own form C and never composes
 // with what stands before it: everything below it (ASCII, Latin-1 and the
@@ -141,7 +141,7 @@ void DrawLine(TBitmap32& picture, int top, const TGlyphMap& map, const TBitmap32
                     continue;
                 for (int y = 0; y < rows; ++y) {
                     const TColor32 color = fontBitmap.Pixel(source, y);
-                    if (!SameColor(color, back))
+                    if (!RgbEqual(color, back))
                         put(left + i, y, color);
                 }
             }
