@@ -1,7 +1,5 @@
 #include "LineColumns.h"
 
-#include <QString>
-
 #include <algorithm>
 #include <unordered_map>
 
@@ -18,15 +16,10 @@ void AddGlyphsOf(const TGlyphMap& map, std::u32string_view line, std::vector<std
 
 TLineColumns::TLineColumns(const TGlyphMap& map, std::u32string_view line)
 {
+    // The glyphs the renderer draws: those of the line's composed form (é
+    // for e + U+0301), as it looks them up.
     std::vector<std::pair<int, int>> runs;
-    AddGlyphsOf(map, line, runs);
-    // The glyphs of the line's composed form too (é for e + U+0301), so the
-    // columns cover the line whether the renderer looks up the text as
-    // given or composed: a superset only makes a line redraw once too often.
-    const QString given = QString::fromUcs4(line.data(), qsizetype(line.size()));
-    const QString composed = given.normalized(QString::NormalizationForm_C);
-    if (composed != given)
-        AddGlyphsOf(map, composed.toStdU32String(), runs);
+    AddGlyphsOf(map, ComposedLine(line), runs);
     std::sort(runs.begin(), runs.end());
     for (const auto& run : runs) {
         if (!runs_.empty() && run.first <= runs_.back().second + 1)
