@@ -25,9 +25,10 @@ std::size_t IndexOf(FontSet set)
     return std::size_t(set);
 }
 
+// How a step's name shows a glyph ("Add Glyph 'é'", "Add Glyph U+0009").
 QString Quoted(char32_t id)
 {
-    return QStringLiteral("'%1'").arg(QString::fromStdString(EncodeUtf8(id)));
+    return QString::fromStdString(GlyphName(id));
 }
 
 // The line a save's refusal ends with: how many pixels without a code each
@@ -337,7 +338,7 @@ void TDocument::SetGlyph(FontSet set, const TGlyph& glyph, std::optional<char32_
     const bool added = !replacedId && !map.Contains(glyph.Id);
     if (replacedId && *replacedId != glyph.Id) {
         if (map.Contains(glyph.Id))
-            throw EInputError("'" + EncodeUtf8(glyph.Id) + "' is in the map already");
+            throw EInputError(GlyphName(glyph.Id) + " is in the map already");
         // The kernings of the old character go with it.
         map.RemoveGlyph(*replacedId);
     }
