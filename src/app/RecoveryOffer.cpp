@@ -115,10 +115,7 @@ TRecoveryOffer::TOutcome TRecoveryOffer::Offer(const QString& path, bool romOpen
     std::optional<std::string> changed;
     bool gone = false;
     if (romOpen) {
-        const TRomFileIdentity opened = OpenedRomFileIdentity(form_.Document().Fonts());
-        if (opened != copy.Rom)
-            changed = "it has " + DescribeRomFileIdentity(opened) + "; the copy was made from "
-                      + DescribeRomFileIdentity(copy.Rom);
+        changed = RomFileMismatch(copy, OpenedRomFileIdentity(form_.Document().Fonts()));
     } else if (!QFileInfo(copy.RomPath).isFile()) {
         gone = true;
     } else {

@@ -439,7 +439,11 @@ TRecoveredImage RecoverImage(const TRecoveryCopy& copy, const TFontData& data)
 
 std::optional<std::string> RomFileMismatch(const TRecoveryCopy& copy, std::span<const std::uint8_t> file)
 {
-    const TRomFileIdentity found = IdentityOfRomFile(file);
+    return RomFileMismatch(copy, IdentityOfRomFile(file));
+}
+
+std::optional<std::string> RomFileMismatch(const TRecoveryCopy& copy, const TRomFileIdentity& found)
+{
     if (found == copy.Rom)
         return std::nullopt;
     return "it has " + DescribeRomFileIdentity(found) + "; the copy was made from " + DescribeRomFileIdentity(copy.Rom);

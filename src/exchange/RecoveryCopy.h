@@ -171,6 +171,9 @@ TRecoveredImage RecoverImage(const TRecoveryCopy& copy, const TFontData& data);
 // "it has 524290 bytes, CRC-32 0A0B0C0D; the copy was made from 524288
 // bytes, CRC-32 1A2B3C4D"; none when it is.
 std::optional<std::string> RomFileMismatch(const TRecoveryCopy& copy, std::span<const std::uint8_t> file);
+// The same for a file known by its identity (OpenedRomFileIdentity of the ROM
+// a document opened).
+std::optional<std::string> RomFileMismatch(const TRecoveryCopy& copy, const TRomFileIdentity& found);
 
 // ---- where copies are kept ------------------------------------------------
 
