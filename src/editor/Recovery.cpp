@@ -3,9 +3,7 @@
 #include "fontdata/Errors.h"
 #include "text/GlyphMap.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -57,39 +55,6 @@ std::shared_ptr<const TRecoveryBase> BaseOf(const TFontData& fonts, const TRomBy
     base->Layout = fonts.Layout();
     base->CopierHeader = fonts.CopierHeader();
     return base;
-}
-
-QString CopyStem(const QString& romPath)
-{
-    QString name = RecoveryFileName(romPath);
-    name.chop(qsizetype(RecoverySuffix.size()));
-    return name;
-}
-
-QString Suffix()
-{
-    return QString::fromLatin1(RecoverySuffix.data(), qsizetype(RecoverySuffix.size()));
-}
-
-// The numbers of the copies put aside for `romPath` in `folder`, ascending.
-std::vector<int> ParkedNumbers(const QString& romPath, const QString& folder)
-{
-    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(CopyStem(romPath))
-                                     + QStringLiteral("-later-([0-9]{1,6})") + QRegularExpression::escape(Suffix())
-                                     + QStringLiteral("$"));
-    std::vector<int> numbers;
-    for (const QString& path : ListRecoveryCopies(folder)) {
-        const QRegularExpressionMatch match = pattern.match(QFileInfo(path).fileName());
-        if (match.hasMatch())
-            numbers.push_back(match.captured(1).toInt());
-    }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
-
-QString ParkedPath(const QString& romPath, const QString& folder, int number)
-{
-    return folder + QLatin1Char('/') + CopyStem(romPath) + QStringLiteral("-later-%1").arg(number) + Suffix();
 }
 
 } // namespace
@@ -180,21 +145,4 @@ void Recover(TDocument& doc, const TRecoveryCopy& copy)
     }
     before.Scene = doc.Scene();
     doc.History()->push(new TRecoverCommand(doc, std::move(before), std::move(after)));
-}
-
-QStringList RecoveryCopiesOf(const QString& romPath, const QString& folder)
-{
-    QStringList paths;
-    const QString own = RecoveryCopyPath(romPath, folder);
-    if (QFileInfo::exists(own))
-        paths += own;
-    for (int number : ParkedNumbers(romPath, folder))
-        paths += ParkedPath(romPath, folder, number);
-    return paths;
-}
-
-QString ParkedRecoveryCopyPath(const QString& romPath, const QString& folder)
-{
-    const std::vector<int> numbers = ParkedNumbers(romPath, folder);
-    return ParkedPath(romPath, folder, numbers.empty() ? 1 : numbers.back() + 1);
 }

@@ -70,11 +70,3 @@ TRecoveryCopy MakeRecoveryCopy(const TRecoverySnapshot& snapshot);
 // EInputError and changes nothing.
 void Recover(TDocument& doc, const TRecoveryCopy& copy);
 
-// The copies in `folder` for the ROM file at `romPath`: its copy
-// (RecoveryCopyPath), when there is one, then the copies put aside for it
-// (ParkedRecoveryCopyPath), oldest first.
-QStringList RecoveryCopiesOf(const QString& romPath, const QString& folder);
-// Where a copy for `romPath` that the editor did not write itself (one the
-// user put off with Later) goes before the editor writes its own: its
-// name with "-later-N" before the suffix, N the first number free.
-QString ParkedRecoveryCopyPath(const QString& romPath, const QString& folder);

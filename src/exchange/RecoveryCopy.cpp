@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <zlib.h>
@@ -449,6 +450,43 @@ std::optional<std::string> RomFileMismatch(const TRecoveryCopy& copy, const TRom
     return "it has " + DescribeRomFileIdentity(found) + "; the copy was made from " + DescribeRomFileIdentity(copy.Rom);
 }
 
+namespace {
+
+QString CopyStem(const QString& romPath)
+{
+    QString name = RecoveryFileName(romPath);
+    name.chop(qsizetype(RecoverySuffix.size()));
+    return name;
+}
+
+QString Suffix()
+{
+    return QString::fromLatin1(RecoverySuffix.data(), qsizetype(RecoverySuffix.size()));
+}
+
+// The numbers of the copies put aside for `romPath` in `folder`, ascending.
+std::vector<int> ParkedNumbers(const QString& romPath, const QString& folder)
+{
+    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(CopyStem(romPath))
+                                     + QStringLiteral("-later-([0-9]{1,6})") + QRegularExpression::escape(Suffix())
+                                     + QStringLiteral("$"));
+    std::vector<int> numbers;
+    for (const QString& path : ListRecoveryCopies(folder)) {
+        const QRegularExpressionMatch match = pattern.match(QFileInfo(path).fileName());
+        if (match.hasMatch())
+            numbers.push_back(match.captured(1).toInt());
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+QString ParkedPath(const QString& romPath, const QString& folder, int number)
+{
+    return folder + QLatin1Char('/') + CopyStem(romPath) + QStringLiteral("-later-%1").arg(number) + Suffix();
+}
+
+} // namespace
+
 QString RecoveryFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/recovery");
@@ -479,7 +517,7 @@ QString RecoveryFileName(const QString& romPath)
     if (stem.isEmpty())
         stem = QStringLiteral("rom");
     return stem + QLatin1Char('-') + QString::fromLatin1(hash.left(kHashHexDigits))
-           + QString::fromLatin1(RecoverySuffix.data(), qsizetype(RecoverySuffix.size()));
+           + Suffix();
 }
 
 QString RecoveryCopyPath(const QString& romPath, const QString& folder)
@@ -490,9 +528,27 @@ QString RecoveryCopyPath(const QString& romPath, const QString& folder)
 QStringList ListRecoveryCopies(const QString& folder)
 {
     const QDir dir(folder);
-    const QString pattern = QLatin1Char('*') + QString::fromLatin1(RecoverySuffix.data(), qsizetype(RecoverySuffix.size()));
+    const QString pattern = QLatin1Char('*') + Suffix();
     QStringList paths;
     for (const QString& name : dir.entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name))
         paths += dir.filePath(name);
     return paths;
+}
+
+
+QStringList RecoveryCopiesOf(const QString& romPath, const QString& folder)
+{
+    QStringList paths;
+    const QString own = RecoveryCopyPath(romPath, folder);
+    if (QFileInfo::exists(own))
+        paths += own;
+    for (int number : ParkedNumbers(romPath, folder))
+        paths += ParkedPath(romPath, folder, number);
+    return paths;
+}
+
+QString ParkedRecoveryCopyPath(const QString& romPath, const QString& folder)
+{
+    const std::vector<int> numbers = ParkedNumbers(romPath, folder);
+    return ParkedPath(romPath, folder, numbers.empty() ? 1 : numbers.back() + 1);
 }

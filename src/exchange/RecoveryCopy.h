@@ -198,3 +198,12 @@ QString RecoveryCopyPath(const QString& romPath, const QString& folder = Recover
 // The paths of the files in `folder` whose names end in ".recovery", in name
 // order; none when the folder does not exist. Nothing is read or checked.
 QStringList ListRecoveryCopies(const QString& folder = RecoveryFolder());
+
+// The copies in `folder` for the ROM file at `romPath`: its copy
+// (RecoveryCopyPath), when there is one, then the copies put aside for it
+// (ParkedRecoveryCopyPath), oldest first.
+QStringList RecoveryCopiesOf(const QString& romPath, const QString& folder);
+// Where a copy for `romPath` that the editor did not write itself (one the
+// user put off with Later) goes before the editor writes its own: its
+// name with "-later-N" before the suffix, N the first number free.
+QString ParkedRecoveryCopyPath(const QString& romPath, const QString& folder);
