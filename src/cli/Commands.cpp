@@ -103,18 +103,7 @@ bool LoadRom(TFontData& data, const QString& romFile, const TCommandOutput& io,
 // any other byte as \xNN. Quoted, so a trailing blank shows.
 std::string SerialAsText(std::span<const std::uint8_t> image)
 {
-    std::string text = "\"";
-    for (int i = 0; i < SerialLength; ++i) {
-        const std::uint8_t b = image[std::size_t(SerialOffset + i)];
-        if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
-            text += char(b);
-        } else {
-            text += "\\x";
-            text += HexDigit(b >> 4);
-            text += HexDigit(b);
-        }
-    }
-    return text + "\"";
+    return '"' + SerialBytesText(image.subspan(std::size_t(SerialOffset), std::size_t(SerialLength))) + '"';
 }
 
 std::string Hex16(std::uint16_t value)

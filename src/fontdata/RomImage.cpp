@@ -9,8 +9,8 @@
 
 namespace {
 
-const TRelease kReleaseMK{"4D4B2D31353639", 450622, 452078};
-const TRelease kReleaseG{"472D3431333220", 449864, 451320};
+const TRelease kReleaseMK{"4D4B2D31353639", 450622, 452078, "MK"};
+const TRelease kReleaseG{"472D3431333220", 449864, 451320, "G"};
 
 // Two upper-case hex digits for each of `count` bytes.
 std::string HexText(const std::uint8_t* bytes, std::size_t count)
@@ -50,23 +50,30 @@ const TRelease* FindRelease(std::string_view serialText)
     return nullptr;
 }
 
-std::string ReleaseText(const TRelease& release)
+std::string SerialBytesText(std::span<const std::uint8_t> serial)
 {
     std::string text;
-    for (std::size_t i = 0; i + 1 < release.Serial.size(); i += 2) {
-        const int b = std::stoi(std::string(release.Serial.substr(i, 2)), nullptr, 16);
+    for (const std::uint8_t b : serial) {
         if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
             text += char(b);
         } else {
             text += "\\x";
-            text += HexDigit(unsigned(b) >> 4);
-            text += HexDigit(unsigned(b));
+            text += HexDigit(b >> 4);
+            text += HexDigit(b);
         }
     }
+    return text;
+}
+
+std::string ReleaseText(const TRelease& release)
+{
+    std::vector<std::uint8_t> serial;
+    for (std::size_t i = 0; i + 1 < release.Serial.size(); i += 2)
+        serial.push_back(std::uint8_t(std::stoi(std::string(release.Serial.substr(i, 2)), nullptr, 16)));
+    std::string text = SerialBytesText(serial);
     while (text.ends_with(' '))
         text.pop_back();
-    const std::string name = &release == &kReleaseMK ? "MK" : &release == &kReleaseG ? "G" : "unknown";
-    return "release " + name + ", serial \"" + text + "\"";
+    return "release " + std::string(release.Name) + ", serial \"" + text + "\"";
 }
 
 std::string ReadSerialText(std::span<const std::uint8_t> image)

@@ -31,6 +31,7 @@ struct TRelease {
     std::string_view Serial;  // 14 upper-case hex digits
     int MainFontOffset;
     int YellowFontOffset;
+    std::string_view Name;    // as messages name it: "MK", "G"
 
     int FontOffset(FontSet set) const { return set == FontSet::Main ? MainFontOffset : YellowFontOffset; }
 };
@@ -44,6 +45,9 @@ const TRelease& ReleaseG();   // "472D3431333220"
 // blanks dropped, a byte outside printable ASCII as \xNN: `release G,
 // serial "G-4132"`, `release MK, serial "MK-1569"`.
 std::string ReleaseText(const TRelease& release);
+// Serial bytes as messages show them: printable ASCII as it is, any other
+// byte (and a quote or a backslash) as \xNN.
+std::string SerialBytesText(std::span<const std::uint8_t> serial);
 
 enum class TLoadOutcome { Loaded, WrongRom };
 
