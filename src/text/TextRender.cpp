@@ -5,7 +5,6 @@
 #include "exchange/ExchangeCore.h"
 #include "fontdata/Errors.h"
 
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -154,18 +153,6 @@ void DrawLine(TBitmap32& picture, int top, const TGlyphMap& map, const TBitmap32
 }
 
 } // namespace
-
-std::optional<std::u32string> DecodeUtf8(std::string_view text)
-{
-    // Stateless: each call decodes whole text; a byte order mark is kept as
-    // the character it is (SplitLines drops one at the text's start only).
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
-    const QString decoded = decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
-    if (decoder.hasError())
-        return std::nullopt;
-    return decoded.toStdU32String();
-}
 
 std::string EncodeUtf8(std::u32string_view text)
 {

@@ -78,8 +78,6 @@ void ForEachLine(std::string_view text, const QString& fileName,
 // and rendering here take it.
 std::u32string ComposedLine(std::u32string_view line);
 
-// The code points of UTF-8 `text`, or nothing when it is not valid UTF-8.
-std::optional<std::u32string> DecodeUtf8(std::string_view text);
 // UTF-8 of code points (for messages such as "'c' is not in the map").
 std::string EncodeUtf8(std::u32string_view text);
 std::string EncodeUtf8(char32_t c);
