@@ -115,11 +115,8 @@ void Recover(TDocument& doc, const TRecoveryCopy& copy)
 {
     if (!doc.Editing())
         throw EInputError("No ROM is open to recover the changes into.");
-    const TRomFileIdentity opened = OpenedRomFileIdentity(doc.Fonts());
-    if (opened != copy.Rom)
-        throw EInputError("The open ROM is not the file the recovery copy was made from: it has "
-                          + DescribeRomFileIdentity(opened) + "; the copy was made from "
-                          + DescribeRomFileIdentity(copy.Rom) + ".");
+    if (const auto mismatch = RomFileMismatch(copy, OpenedRomFileIdentity(doc.Fonts())))
+        throw EInputError("The open ROM is not the file the recovery copy was made from: " + *mismatch + ".");
 
     // Everything that can be refused, before anything changes.
     TRecoverCommand::TState after;
